@@ -1,0 +1,20 @@
+# Warnings and sanitizers for every target of ours (third-party code gets tavomi_third_party()).
+add_compile_options(-Wall -Wextra)
+if(TAVOMI_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Third-party sources compiled by us: their warnings are not ours to fix.
+function(tavomi_third_party target)
+  target_compile_options(${target} PRIVATE -w)
+endfunction()
+
+# A libFuzzer target: tavomi_fuzz_target(name source... LIBS lib...)
+function(tavomi_fuzz_target name)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${F_UNPARSED_ARGUMENTS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
