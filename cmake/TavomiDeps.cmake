@@ -1,0 +1,23 @@
+# Libraries the engine and the game stand on, found once for every subsystem.
+include_guard(GLOBAL)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(Threads REQUIRED)
+
+# FindJNI finds the JDK only with JAVA_HOME set; derive it from javac when it is not.
+if(NOT DEFINED ENV{JAVA_HOME})
+  find_program(TAVOMI_JAVAC javac REQUIRED)
+  get_filename_component(_javac_real "${TAVOMI_JAVAC}" REALPATH)
+  get_filename_component(_java_bin "${_javac_real}" DIRECTORY)
+  get_filename_component(_java_home "${_java_bin}" DIRECTORY)
+  set(ENV{JAVA_HOME} "${_java_home}")
+endif()
+set(JAVA_HOME "$ENV{JAVA_HOME}")
+find_package(JNI REQUIRED)
+find_package(Java REQUIRED COMPONENTS Development)

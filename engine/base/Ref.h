@@ -1,0 +1,75 @@
+// Ref: intrusive reference counting with an autorelease pool.
+//
+// Every engine object is born with one reference held by its creator. create() functions hand
+// that reference to the pool (autorelease) and return the object; the pool is drained once per
+// frame after drawing, so an object nobody retained by then is freed. Parents retain children,
+// actions retain their targets while running, containers retain what they hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace engine {
+
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();
+    void release();          // deletes the object when the count reaches zero
+    Ref* autorelease();      // the current pool releases it once at its next drain
+    unsigned getReferenceCount() const { return refCount_; }
+
+protected:
+    Ref() = default;
+
+private:
+    unsigned refCount_ = 1;
+};
+
+// The pool of objects waiting for their deferred release. One pool serves the whole engine;
+// the Director drains it after each drawn frame, tests may drain it themselves.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& current();
+    void add(Ref* object);
+    void drain();              // releases each object once, in the order they were added
+    bool contains(const Ref* object) const;
+    size_t size() const { return objects_.size(); }
+
+private:
+    std::vector<Ref*> objects_;
+    bool draining_ = false;
+};
+
+// Two-step creation shared by every engine class: allocate without throwing, run init(args...),
+// autorelease on success, delete and return null on failure.
+template <typename T, typename... Args>
+T* createWithInit(Args&&... args) {
+    T* object = new (std::nothrow) T();
+    if (object && object->init(static_cast<Args&&>(args)...)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
+template <typename T>
+void safeRelease(T*& object) {
+    if (object) {
+        object->release();
+        object = nullptr;
+    }
+}
+
+template <typename T>
+void safeRetain(T* object) {
+    if (object) object->retain();
+}
+
+}  // namespace engine
