@@ -1,0 +1,78 @@
+#include "app/RxnGame.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/Assets.h"
+#include "engine/platform/UserDefault.h"
+
+namespace {
+
+RxnGame* g_game = nullptr;
+
+struct Key {
+    char text[16];
+};
+
+Key key(const char* format, int index) {
+    Key k;
+    std::snprintf(k.text, sizeof k.text, format, index);
+    return k;
+}
+
+}  // namespace
+
+RxnGame* sharedGame() {
+    if (!g_game) {
+        // A plain record: zero every field, then read the stored ones.
+        RxnGame* game = static_cast<RxnGame*>(::operator new(sizeof(RxnGame)));
+        std::memset(static_cast<void*>(game), 0, sizeof(RxnGame));
+        game->load();
+        g_game = game;
+    }
+    return g_game;
+}
+
+void RxnGame::load() {
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    for (int i = 0; i < 5; ++i) {
+        hisym[i] = store->getIntegerForKey(key("hisym%d", i).text, 0);
+        hichr[i] = store->getIntegerForKey(key("hichr%d", i).text, 0);
+    }
+    for (int i = 0; i < 16; ++i) unlock[i] = store->getIntegerForKey(key("unlock%d", i).text, i == 0 ? 1 : 0);
+    coin = std::max(0, store->getIntegerForKey("coin", 0));
+    lang = store->getIntegerForKey("lang", 0);
+    // The game never writes a language past the last one; a stored value out of range is
+    // damage, and the default language is the one safe reading of it.
+    if (lang < 0 || lang >= kLanguageCount) lang = 0;
+}
+
+void RxnGame::save() {
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    for (int i = 0; i < 5; ++i) {
+        store->setIntegerForKey(key("hisym%d", i).text, hisym[i]);
+        store->setIntegerForKey(key("hichr%d", i).text, hichr[i]);
+    }
+    for (int i = 0; i < 16; ++i) store->setIntegerForKey(key("unlock%d", i).text, unlock[i]);
+    store->setIntegerForKey("coin", coin);
+    store->setIntegerForKey("lang", lang);
+    store->flush();
+}
+
+int RxnGame::getUnlockCharCount() const {
+    return static_cast<int>(std::count_if(std::begin(unlock), std::end(unlock), [](int32_t u) { return u > 0; }));
+}
+
+bool RxnGame::isCharUnlock2() const {
+    return std::any_of(std::begin(unlock), std::end(unlock), [](int32_t u) { return u > 1; });
+}
+
+int getunlockscore() {
+    int owned = sharedGame()->getUnlockCharCount();
+    return owned < 4 ? 50 : owned < 8 ? 100 : 200;
+}
+
+void RxnGame::goBattle() {}
+void RxnGame::goBattleInfo() {}

@@ -1,0 +1,76 @@
+#include "desktop/Options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace desktop {
+namespace {
+
+bool parseSize(const char* text, int& out) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 16384) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: tavomi [options]\n"
+           "  --help               show this text\n"
+           "  --data DIR           resource root (holds Data/ and Resources.zip)\n"
+           "  --user-dir DIR       where the stored settings and saves are written\n"
+           "  --size W H           frame size in pixels (default 720 1280)\n"
+           "  --headless           no window, no sound device\n"
+           "  --script FILE|-      with --headless: run the commands of FILE, or of standard input\n"
+           "\n"
+           "In the window the mouse is the finger; A/S/D/W (or a gamepad's A B X Y) press the\n"
+           "answer buttons, Escape or Backspace the back button.\n"
+           "Script commands: size W H, step N, frame SECONDS, wait SECONDS, tap X Y,\n"
+           "down|move|up|cancel X Y, key NAME down|up, background, foreground, dump, state,\n"
+           "audio, bridge, shot FILE.png, quit\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        auto needs = [&](int count) {
+            if (i + count < argc) return true;
+            error = std::string(arg) + " needs " + (count == 1 ? "a value" : "two values");
+            return false;
+        };
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            options.help = true;
+        } else if (!std::strcmp(arg, "--headless")) {
+            options.headless = true;
+        } else if (!std::strcmp(arg, "--script")) {
+            if (!needs(1)) return false;
+            options.script = argv[++i];
+        } else if (!std::strcmp(arg, "--data")) {
+            if (!needs(1)) return false;
+            options.dataDir = argv[++i];
+        } else if (!std::strcmp(arg, "--user-dir")) {
+            if (!needs(1)) return false;
+            options.userDir = argv[++i];
+        } else if (!std::strcmp(arg, "--size")) {
+            if (!needs(2)) return false;
+            if (!parseSize(argv[i + 1], options.width) || !parseSize(argv[i + 2], options.height)) {
+                error = "--size needs two whole numbers from 1 to 16384";
+                return false;
+            }
+            options.sizeGiven = true;
+            i += 2;
+        } else {
+            error = std::string("unknown option ") + arg;
+            return false;
+        }
+    }
+    if (!options.script.empty() && !options.headless) {
+        error = "--script needs --headless";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,22 @@
+// Command-line options of the tavomi launcher.
+#pragma once
+
+#include <string>
+
+namespace desktop {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::string script;        // FILE, or "-" for standard input
+    std::string dataDir;       // resource root; default: the generated data beside the binary
+    std::string userDir;       // writable directory; default: the XDG data home folder
+    int width = 720, height = 1280;
+    bool sizeGiven = false;
+};
+
+// Fills `options` from argv; false with a one-line `error` on bad usage.
+bool parseOptions(int argc, char** argv, Options& options, std::string& error);
+const char* usageText();
+
+}  // namespace desktop

@@ -1,0 +1,84 @@
+#include "desktop/Script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace desktop {
+namespace {
+
+struct Spec {
+    const char* name;
+    Op op;
+    int numbers;     // how many numbers follow
+    bool integers;   // the numbers must be whole
+};
+
+const Spec kCommands[] = {
+    {"size", Op::Size, 2, true},   {"step", Op::Step, 1, true},     {"frame", Op::Frame, 1, false},
+    {"wait", Op::Wait, 1, false},  {"tap", Op::Tap, 2, false},      {"down", Op::Down, 2, false},
+    {"move", Op::Move, 2, false},  {"up", Op::Up, 2, false},        {"cancel", Op::Cancel, 2, false},
+    {"key", Op::Key, 0, false},    {"background", Op::Background, 0, false},
+    {"foreground", Op::Foreground, 0, false}, {"dump", Op::Dump, 0, false},
+    {"state", Op::State, 0, false}, {"audio", Op::Audio, 0, false}, {"bridge", Op::Bridge, 0, false},
+    {"shot", Op::Shot, 0, false},  {"quit", Op::Quit, 0, false},
+};
+
+bool parseNumber(const std::string& word, bool integer, double& out) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(word.c_str(), &end);
+    if (errno != 0 || end != word.c_str() + word.size() || !std::isfinite(value)) return false;
+    if (integer && value != std::floor(value)) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Command> parseCommand(const std::string& line, int lineNumber, std::optional<ScriptError>& error) {
+    error.reset();
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.empty() || words[0][0] == '#') return std::nullopt;
+
+    auto fail = [&](const std::string& message) -> std::optional<Command> {
+        error = ScriptError{lineNumber, message};
+        return std::nullopt;
+    };
+
+    const Spec* spec = nullptr;
+    for (const Spec& s : kCommands)
+        if (words[0] == s.name) spec = &s;
+    if (!spec) return fail("unknown command '" + words[0] + "'");
+
+    Command cmd{spec->op, lineNumber};
+    if (spec->op == Op::Key) {
+        if (words.size() != 3 || (words[2] != "down" && words[2] != "up"))
+            return fail("usage: key NAME down|up");
+        cmd.text = words[1];
+        cmd.keyDown = words[2] == "down";
+        return cmd;
+    }
+    if (spec->op == Op::Shot) {
+        if (words.size() != 2) return fail("usage: shot FILE.png");
+        cmd.text = words[1];
+        return cmd;
+    }
+    if (static_cast<int>(words.size()) != 1 + spec->numbers)
+        return fail("'" + words[0] + "' takes " + std::to_string(spec->numbers) + " number(s)");
+    double* slots[] = {&cmd.a, &cmd.b};
+    for (int i = 0; i < spec->numbers; ++i)
+        if (!parseNumber(words[1 + i], spec->integers, *slots[i]))
+            return fail("bad number '" + words[1 + i] + "'");
+    if ((spec->op == Op::Size && (cmd.a < 1 || cmd.b < 1 || cmd.a > 16384 || cmd.b > 16384)) ||
+        ((spec->op == Op::Step) && (cmd.a < 0 || cmd.a > 1e7)) ||
+        ((spec->op == Op::Frame || spec->op == Op::Wait) && (cmd.a < 0 || cmd.a > 1e5)))
+        return fail("number out of range");
+    return cmd;
+}
+
+}  // namespace desktop

@@ -1,0 +1,38 @@
+// The headless command language: one command a line, read from a file or standard input.
+//
+//   size W H | step N | frame SECONDS | wait SECONDS | tap X Y | down/move/up/cancel X Y
+//   key NAME down|up | background | foreground | dump | state | audio | bridge
+//   shot FILE.png | quit
+//
+// Blank lines and lines starting with '#' are skipped. A line that is not a command, or a
+// number that does not parse, is a ScriptError naming the line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+enum class Op {
+    Size, Step, Frame, Wait, Tap, Down, Move, Up, Cancel, Key, Background, Foreground,
+    Dump, State, Audio, Bridge, Shot, Quit
+};
+
+struct Command {
+    Op op;
+    int line = 0;
+    double a = 0, b = 0;   // numbers: size W H, step N, frame/wait seconds, touch X Y
+    std::string text;      // key name, shot file
+    bool keyDown = false;
+};
+
+struct ScriptError {
+    int line;
+    std::string message;
+};
+
+// Parses one line. Empty optional and no error: a blank or comment line.
+std::optional<Command> parseCommand(const std::string& line, int lineNumber, std::optional<ScriptError>& error);
+
+}  // namespace desktop

@@ -1,0 +1,91 @@
+#include "engine/platform/AudioEngine.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+std::unique_ptr<AudioEngine>& instance() {
+    static std::unique_ptr<AudioEngine> audioEngine;
+    return audioEngine;
+}
+
+// NaN becomes the low end, so a bad volume silences rather than blares.
+float clampTo(float value, float low, float high) {
+    return value >= low ? std::min(value, high) : low;
+}
+
+}  // namespace
+
+AudioEngine* AudioEngine::getInstance() {
+    if (!instance()) instance().reset(new AudioEngine());
+    return instance().get();
+}
+
+void AudioEngine::end() { instance().reset(); }
+
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+    backend_ = std::move(backend);
+    if (!backend_) return;
+    backend_->setBackgroundMusicVolume(musicVolume_);
+    backend_->setEffectsVolume(effectsVolume_);
+}
+
+void AudioEngine::preloadBackgroundMusic(const std::string& path) {
+    if (backend_) backend_->preloadBackgroundMusic(path);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    if (backend_) backend_->playBackgroundMusic(path, loop);
+}
+
+void AudioEngine::stopBackgroundMusic(bool releaseData) {
+    if (backend_) backend_->stopBackgroundMusic(releaseData);
+}
+
+void AudioEngine::pauseBackgroundMusic() {
+    if (backend_) backend_->pauseBackgroundMusic();
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    if (backend_) backend_->resumeBackgroundMusic();
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() {
+    return backend_ && backend_->isBackgroundMusicPlaying();
+}
+
+void AudioEngine::setBackgroundMusicVolume(float volume) {
+    musicVolume_ = clampTo(volume, 0.0f, 1.0f);
+    if (backend_) backend_->setBackgroundMusicVolume(musicVolume_);
+}
+
+unsigned AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan,
+                                 float gain) {
+    if (!backend_) return 0;
+    return backend_->playEffect(path, loop, pitch, clampTo(pan, -1.0f, 1.0f),
+                                clampTo(gain, 0.0f, 1.0f));
+}
+
+void AudioEngine::stopEffect(unsigned effectId) {
+    if (backend_) backend_->stopEffect(effectId);
+}
+
+void AudioEngine::stopAllEffects() {
+    if (backend_) backend_->stopAllEffects();
+}
+
+void AudioEngine::preloadEffect(const std::string& path) {
+    if (backend_) backend_->preloadEffect(path);
+}
+
+void AudioEngine::unloadEffect(const std::string& path) {
+    if (backend_) backend_->unloadEffect(path);
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    effectsVolume_ = clampTo(volume, 0.0f, 1.0f);
+    if (backend_) backend_->setEffectsVolume(effectsVolume_);
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// AudioEngine: one background music channel and many short effects.
+//
+// The engine keeps the volumes and hands every call to an AudioBackend chosen at start-up
+// (SDL_mixer for play, the recording backend for scripts and tests). Without a backend the
+// calls are silent: nothing plays, effect ids are 0, music never reports playing.
+// Backends read sound bytes through FileUtils, so archived sounds play like loose ones.
+//
+// Volumes and gain are clamped to 0..1, pan to -1..1. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    virtual void preloadBackgroundMusic(const std::string& path) = 0;
+    virtual void playBackgroundMusic(const std::string& path, bool loop) = 0;
+    virtual void stopBackgroundMusic(bool releaseData) = 0;
+    virtual void pauseBackgroundMusic() = 0;
+    virtual void resumeBackgroundMusic() = 0;
+    virtual bool isBackgroundMusicPlaying() = 0;   // started, not paused, not stopped, not ended
+    virtual void setBackgroundMusicVolume(float volume) = 0;
+
+    // Returns a non-zero id for the started effect, 0 when it could not be played.
+    virtual unsigned playEffect(const std::string& path, bool loop, float pitch, float pan,
+                                float gain) = 0;
+    virtual void stopEffect(unsigned effectId) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void preloadEffect(const std::string& path) = 0;
+    virtual void unloadEffect(const std::string& path) = 0;
+    virtual void setEffectsVolume(float volume) = 0;
+};
+
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    // Drops the instance and its backend (stopping all sound).
+    static void end();
+
+    // Installs the backend (null: silent) and hands it the current volumes.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend* getBackend() const { return backend_.get(); }
+
+    void preloadBackgroundMusic(const std::string& path);
+    void playBackgroundMusic(const std::string& path, bool loop = false);
+    void stopBackgroundMusic(bool releaseData = false);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    bool isBackgroundMusicPlaying();
+    void setBackgroundMusicVolume(float volume);
+    float getBackgroundMusicVolume() const { return musicVolume_; }
+
+    unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f);
+    void stopEffect(unsigned effectId);
+    void stopAllEffects();
+    void preloadEffect(const std::string& path);
+    void unloadEffect(const std::string& path);
+    void setEffectsVolume(float volume);
+    float getEffectsVolume() const { return effectsVolume_; }
+
+private:
+    AudioEngine() = default;
+
+    std::unique_ptr<AudioBackend> backend_;
+    float musicVolume_ = 1.0f;
+    float effectsVolume_ = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,330 @@
+#include "engine/platform/FileUtils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace engine {
+namespace {
+
+std::unique_ptr<FileUtils>& installed() {
+    static std::unique_ptr<FileUtils> instance;
+    return instance;
+}
+std::mutex& installLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+std::string currentDirectory() {
+    std::error_code error;
+    std::filesystem::path cwd = std::filesystem::current_path(error);
+    return error ? std::string() : withTrailingSlash(cwd.string());
+}
+
+bool statIs(const std::string& path, mode_t kind) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+// Reads a whole regular file; false when it cannot be opened or read completely.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    struct stat info {};
+    bool ok = ::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        out.resize(static_cast<size_t>(info.st_size));
+        ok = std::fread(out.data(), 1, out.size(), file) == out.size();
+    }
+    std::fclose(file);
+    if (!ok) out.clear();
+    return ok;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    std::lock_guard<std::mutex> guard(installLock());
+    if (!installed()) installed().reset(new FileUtils());
+    return installed().get();
+}
+
+void FileUtils::setInstance(FileUtils* instance) {
+    std::lock_guard<std::mutex> guard(installLock());
+    installed().reset(instance);
+}
+
+FileUtils::FileUtils() : defaultRoot_(currentDirectory()) { rebuildSearchPaths(); }
+
+FileUtils::~FileUtils() = default;
+
+// --- where resources are looked for ----------------------------------------------------------
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    defaultRoot_ = withTrailingSlash(path);
+    rebuildSearchPaths();
+}
+
+std::string FileUtils::getDefaultResourceRootPath() const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return defaultRoot_;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    requestedSearchPaths_ = paths;
+    rebuildSearchPaths();
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (front) {
+        requestedSearchPaths_.insert(requestedSearchPaths_.begin(), path);
+    } else {
+        requestedSearchPaths_.push_back(path);
+    }
+    rebuildSearchPaths();
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return searchPaths_;
+}
+
+void FileUtils::rebuildSearchPaths() {
+    searchPaths_.clear();
+    bool rootListed = false;
+    for (const std::string& requested : requestedSearchPaths_) {
+        std::string path = isAbsolutePath(requested) ? requested : defaultRoot_ + requested;
+        path = withTrailingSlash(path);
+        rootListed = rootListed || path == defaultRoot_;
+        searchPaths_.push_back(path);
+    }
+    if (!rootListed) searchPaths_.push_back(defaultRoot_);
+    fullPathCache_.clear();
+}
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    resolutions_.clear();
+    bool emptyListed = false;
+    for (const std::string& folder : order) {
+        emptyListed = emptyListed || folder.empty();
+        resolutions_.push_back(withTrailingSlash(folder));
+    }
+    if (!emptyListed) resolutions_.push_back("");
+    fullPathCache_.clear();
+}
+
+std::vector<std::string> FileUtils::getSearchResolutionsOrder() const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return resolutions_;
+}
+
+void FileUtils::setFilenameLookupDictionary(
+    const std::unordered_map<std::string, std::string>& dict) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    lookupDictionary_ = dict;
+    fullPathCache_.clear();
+}
+
+std::string FileUtils::getNewFilename(const std::string& filename) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto found = lookupDictionary_.find(filename);
+    return found == lookupDictionary_.end() ? filename : found->second;
+}
+
+// --- resolution ------------------------------------------------------------------------------
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) {
+    if (filename.empty()) return "";
+    if (isAbsolutePath(filename)) {
+        if (isRegularFile(filename)) return filename;
+        notifyMissing("no file at", filename);
+        return "";
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    auto cached = fullPathCache_.find(filename);
+    if (cached != fullPathCache_.end()) return cached->second;
+
+    std::string found = fullPathFromOverlay(filename);
+    if (found.empty()) found = searchDisk(filename);
+    if (found.empty()) {
+        notifyMissing("no file found for", filename);
+        return "";
+    }
+    fullPathCache_.emplace(filename, found);
+    return found;
+}
+
+std::string FileUtils::searchDisk(const std::string& filename) const {
+    const std::string renamed = getNewFilename(filename);
+    const size_t slash = renamed.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : renamed.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? renamed : renamed.substr(slash + 1);
+    for (const std::string& searchPath : searchPaths_) {
+        for (const std::string& resolution : resolutions_) {
+            std::string candidate = searchPath + folder + resolution + name;
+            if (isRegularFile(candidate)) return candidate;
+        }
+    }
+    return "";
+}
+
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    fullPathCache_.clear();
+}
+
+std::string FileUtils::fullPathFromOverlay(const std::string&) { return ""; }
+bool FileUtils::readFromOverlay(const std::string&, Data&) { return false; }
+long FileUtils::fileSizeFromOverlay(const std::string&) { return -1; }
+
+// --- reading ---------------------------------------------------------------------------------
+
+bool FileUtils::isFileExist(const std::string& filename) {
+    return !fullPathForFilename(filename).empty();
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dirPath) {
+    if (dirPath.empty()) return false;
+    if (isAbsolutePath(dirPath)) return statIs(dirPath, S_IFDIR);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (const std::string& searchPath : searchPaths_) {
+        for (const std::string& resolution : resolutions_) {
+            if (statIs(searchPath + dirPath + "/" + resolution, S_IFDIR)) return true;
+        }
+    }
+    return false;
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+bool FileUtils::isRegularFile(const std::string& fullPath) const {
+    return statIs(fullPath, S_IFREG);
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) return Data();
+    Data fromOverlay;
+    if (readFromOverlay(fullPath, fromOverlay)) return fromOverlay;
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(fullPath, bytes)) {
+        notifyMissing("cannot read", fullPath);
+        return Data();
+    }
+    return Data(std::move(bytes));
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) {
+    Data data = getDataFromFile(filename);
+    return std::string(reinterpret_cast<const char*>(data.bytes()), data.size());
+}
+
+long FileUtils::getFileSize(const std::string& filename) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) return -1;
+    const long overlaySize = fileSizeFromOverlay(fullPath);
+    if (overlaySize >= 0) return overlaySize;
+    struct stat info {};
+    if (::stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<long>(info.st_size);
+}
+
+// --- writing ---------------------------------------------------------------------------------
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
+    return writeDataToFile(data.bytes(), data.size(), fullPath);
+}
+
+bool FileUtils::writeDataToFile(const void* bytes, size_t size, const std::string& fullPath) {
+    if (fullPath.empty() || (size > 0 && !bytes)) return false;
+    FILE* file = std::fopen(fullPath.c_str(), "wb");
+    if (!file) return false;
+    bool ok = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) {
+    return writeDataToFile(text.data(), text.size(), fullPath);
+}
+
+bool FileUtils::createDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return !error && statIs(path, S_IFDIR);
+}
+
+bool FileUtils::removeFile(const std::string& path) {
+    return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+bool FileUtils::removeDirectory(const std::string& path) {
+    if (!statIs(path, S_IFDIR)) return false;
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    return !error;
+}
+
+bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) {
+    return !oldFullPath.empty() && !newFullPath.empty() &&
+           std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
+}
+
+std::string FileUtils::getWritablePath() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (writablePath_.empty()) {
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        std::string base;
+        if (dataHome && isAbsolutePath(dataHome)) {
+            base = withTrailingSlash(dataHome);
+        } else if (home && *home) {
+            base = withTrailingSlash(home) + ".local/share/";
+        } else {
+            base = "/tmp/";
+        }
+        writablePath_ = base + "Tavomi/";
+        createDirectory(writablePath_);
+    }
+    return writablePath_;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    writablePath_ = withTrailingSlash(path);
+    if (!writablePath_.empty()) createDirectory(writablePath_);
+}
+
+void FileUtils::setPopupNotify(bool notify) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    popupNotify_ = notify;
+}
+
+bool FileUtils::isPopupNotify() const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return popupNotify_;
+}
+
+void FileUtils::notifyMissing(const char* what, const std::string& filename) const {
+    if (isPopupNotify()) std::fprintf(stderr, "FileUtils: %s \"%s\"\n", what, filename.c_str());
+}
+
+}  // namespace engine

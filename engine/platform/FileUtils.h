@@ -1,0 +1,141 @@
+// FileUtils: the one object through which the engine finds and reads every resource file.
+//
+// Relative names are resolved against an ordered list of search paths (each stored with the
+// default resource root in front and a trailing "/"; the root itself is always the last entry)
+// and, inside each, against an ordered list of resolution folders (by default one empty folder).
+// A renaming dictionary is applied first; resolved names are cached until purgeCachedEntries().
+//
+// Overlays (the game's resource archive) plug in by subclassing and overriding the three
+// protected hooks; install the subclass with FileUtils::setInstance before anything loads.
+// Every hook is called with getLock() held, so an overlay may keep per-read state.
+//
+// Thread safety: resolution, reads and size queries hold the recursive lock getLock(); changing
+// search paths is meant for the main thread before or between loads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// A whole file's bytes. Empty (isNull) when the file could not be read or has no bytes.
+class Data {
+public:
+    Data() = default;
+    explicit Data(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+    const uint8_t* bytes() const { return bytes_.data(); }
+    size_t size() const { return bytes_.size(); }
+    bool isNull() const { return bytes_.empty(); }
+    const std::vector<uint8_t>& buffer() const { return bytes_; }
+    std::vector<uint8_t> takeBuffer() { return std::move(bytes_); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+class FileUtils {
+public:
+    // The installed instance; a plain FileUtils is created on first use when none was installed.
+    static FileUtils* getInstance();
+    // Installs `instance` (taking ownership) and deletes the previous one; null goes back to
+    // a fresh plain FileUtils on the next getInstance().
+    static void setInstance(FileUtils* instance);
+
+    FileUtils();
+    virtual ~FileUtils();
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
+
+    // --- where resources are looked for --------------------------------------------------
+    // The folder relative search paths hang from; stored with a trailing "/". Defaults to the
+    // working directory at creation. Changing it re-derives the search paths.
+    void setDefaultResourceRootPath(const std::string& path);
+    std::string getDefaultResourceRootPath() const;
+
+    // Replaces the search paths. Relative entries get the root prefix, every entry a trailing
+    // "/", and the root itself is appended as the last entry unless given explicitly.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    // Adds one path in front of all others, or just before the root entry (which stays last).
+    void addSearchPath(const std::string& path, bool front = false);
+    std::vector<std::string> getSearchPaths() const;
+
+    // Subfolders tried inside each search path, in order; entries get a trailing "/" and the
+    // empty folder is appended when missing. Default: { "" }.
+    void setSearchResolutionsOrder(const std::vector<std::string>& order);
+    std::vector<std::string> getSearchResolutionsOrder() const;
+
+    // Renaming applied to a requested name before it is searched for.
+    void setFilenameLookupDictionary(const std::unordered_map<std::string, std::string>& dict);
+    std::string getNewFilename(const std::string& filename) const;
+
+    // The path under which `filename` is found: an absolute name that exists is returned as
+    // is; a relative one goes through the cache, the overlay and then the search paths.
+    // "" when not found (and one log line when popup notify is on).
+    std::string fullPathForFilename(const std::string& filename);
+    // Forgets every resolved name, so files added or removed since are seen.
+    void purgeCachedEntries();
+
+    // --- reading ----------------------------------------------------------------------------
+    bool isFileExist(const std::string& filename);
+    bool isDirectoryExist(const std::string& dirPath);
+    static bool isAbsolutePath(const std::string& path);
+    Data getDataFromFile(const std::string& filename);
+    std::string getStringFromFile(const std::string& filename);
+    long getFileSize(const std::string& filename);   // -1 when there is no such file
+
+    // --- writing (full paths; no search) ------------------------------------------------------
+    bool writeDataToFile(const Data& data, const std::string& fullPath);
+    bool writeDataToFile(const void* bytes, size_t size, const std::string& fullPath);
+    bool writeStringToFile(const std::string& text, const std::string& fullPath);
+    bool createDirectory(const std::string& path);       // with all missing parents
+    bool removeFile(const std::string& path);
+    bool removeDirectory(const std::string& path);       // with everything inside it
+    bool renameFile(const std::string& oldFullPath, const std::string& newFullPath);
+
+    // The folder where the game may write, with a trailing "/"; created when first asked for.
+    // Default: $XDG_DATA_HOME/Tavomi/ (or ~/.local/share/Tavomi/).
+    std::string getWritablePath();
+    void setWritablePath(const std::string& path);
+
+    // When on, a name that cannot be resolved or read logs one line.
+    void setPopupNotify(bool notify);
+    bool isPopupNotify() const;
+
+    // Held around every resolution and read; overlays hold it for their whole read sequence.
+    std::recursive_mutex& getLock() const { return lock_; }
+
+protected:
+    // Overlay hooks, called with getLock() held.
+    // A relative name not in the cache: the overlay's full path for it, or "" to search disk.
+    virtual std::string fullPathFromOverlay(const std::string& filename);
+    // A resolved full path: true with `out` filled when the overlay holds the file.
+    virtual bool readFromOverlay(const std::string& fullPath, Data& out);
+    // A resolved full path: its size when the overlay holds it, else -1.
+    virtual long fileSizeFromOverlay(const std::string& fullPath);
+
+    // Disk side of the resolution, for overlays that want it.
+    bool isRegularFile(const std::string& fullPath) const;
+
+private:
+    std::string searchDisk(const std::string& filename) const;
+    void rebuildSearchPaths();
+    void notifyMissing(const char* what, const std::string& filename) const;
+
+    mutable std::recursive_mutex lock_;
+    std::string defaultRoot_;
+    std::vector<std::string> requestedSearchPaths_;   // as given by the caller
+    std::vector<std::string> searchPaths_;            // derived: root prefix, trailing "/"
+    std::vector<std::string> resolutions_{""};
+    std::unordered_map<std::string, std::string> lookupDictionary_;
+    std::unordered_map<std::string, std::string> fullPathCache_;
+    std::string writablePath_;
+    bool popupNotify_ = true;
+};
+
+}  // namespace engine

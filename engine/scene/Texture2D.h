@@ -1,0 +1,55 @@
+// Texture2D: an image in memory, uploaded to the renderer that draws it.
+//
+// The RGBA pixels stay with the texture; the backend texture is made on first use by a renderer
+// (backendTexture) and follows the texture's filtering. A renderer that goes away first must
+// call forgetRenderer, so no texture keeps an id of a dead renderer (ours all do).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Renderer.h"
+
+namespace engine {
+
+class Texture2D : public Ref {
+public:
+    // Decodes image file bytes (PNG and what else SDL_image reads); null on bad bytes.
+    static Texture2D* createWithImageData(const uint8_t* bytes, size_t size);
+    // Straight-alpha RGBA8 pixels, top row first; null when the size does not match.
+    static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> rgba);
+
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+
+    // Nearest-neighbour (pixel-sharp) or linear (smooth) sampling; linear by default.
+    void setAliasTexParameters() { setLinear(false); }
+    void setAntiAliasTexParameters() { setLinear(true); }
+    bool isAntiAliased() const { return linear_; }
+
+    // This texture's id in `renderer`, uploaded on first use; 0 if the upload failed.
+    TextureId backendTexture(Renderer& renderer);
+    // Drops every texture's id in `renderer` without calling it (it is being destroyed).
+    static void forgetRenderer(const Renderer* renderer);
+
+    bool init(int width, int height, std::vector<uint8_t> rgba);
+
+private:
+    void setLinear(bool linear);
+    void releaseBackend();
+
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    bool linear_ = true;
+    Renderer* renderer_ = nullptr;   // where backendId_ lives
+    TextureId backendId_ = 0;
+};
+
+}  // namespace engine

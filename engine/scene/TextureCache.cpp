@@ -1,0 +1,60 @@
+#include "engine/scene/TextureCache.h"
+
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+
+namespace {
+TextureCache* g_textureCache = nullptr;
+}
+
+TextureCache* TextureCache::getInstance() {
+    if (!g_textureCache) g_textureCache = new TextureCache();
+    return g_textureCache;
+}
+
+void TextureCache::destroyInstance() {
+    delete g_textureCache;
+    g_textureCache = nullptr;
+}
+
+TextureCache::~TextureCache() { removeAllTextures(); }
+
+std::string TextureCache::keyFor(const std::string& path) const {
+    if (path.empty()) return {};
+    return FileUtils::getInstance()->fullPathForFilename(path);
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    std::string key = keyFor(path);
+    if (key.empty()) return nullptr;
+    auto found = textures_.find(key);
+    if (found != textures_.end()) return found->second;
+    Data data = FileUtils::getInstance()->getDataFromFile(key);
+    Texture2D* texture = Texture2D::createWithImageData(data.bytes(), data.size());
+    if (!texture) return nullptr;
+    texture->retain();
+    textures_[key] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto found = textures_.find(key);
+    if (found == textures_.end()) found = textures_.find(keyFor(key));
+    return found == textures_.end() ? nullptr : found->second;
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto found = textures_.find(key);
+    if (found == textures_.end()) found = textures_.find(keyFor(key));
+    if (found == textures_.end()) return;
+    found->second->release();
+    textures_.erase(found);
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& entry : textures_) entry.second->release();
+    textures_.clear();
+}
+
+}  // namespace engine
