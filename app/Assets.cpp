@@ -2,12 +2,11 @@
 
 #include "content_settings.h"
 
-#define TAVOMI_BGM(name) "TavomiData/bgm/" name
-
-const char* const music_title = TAVOMI_BGM(TAVOMI_MUSIC_TITLE);
-const char* const music_select = TAVOMI_BGM(TAVOMI_MUSIC_SELECT);
-const char* const music_play = TAVOMI_BGM(TAVOMI_MUSIC_PLAY);
-const char* const music_door = TAVOMI_BGM(TAVOMI_MUSIC_DOOR);
+// Track file names and credit texts are content settings.
+const char* const music_title = TAVOMI_CONTENT_MUSIC_TITLE;
+const char* const music_select = TAVOMI_CONTENT_MUSIC_SELECT;
+const char* const music_play = TAVOMI_CONTENT_MUSIC_PLAY;
+const char* const music_door = TAVOMI_CONTENT_MUSIC_DOOR;
 
 const char* const sfx_click = "TavomiData/sfx/A1_04072(tick)_click.mp3";
 const char* const sfx_hit[2] = {"TavomiData/sfx/hit2.mp3", "TavomiData/sfx/hit3.mp3"};
@@ -32,10 +31,7 @@ const char* const charframess[16][3] = {
 };
 #undef TAVOMI_FIGHTER
 
-const char* const textrolls[7] = {
-    TAVOMI_TEXTROLL_0, TAVOMI_TEXTROLL_1, TAVOMI_TEXTROLL_2, TAVOMI_TEXTROLL_3,
-    TAVOMI_TEXTROLL_4, TAVOMI_TEXTROLL_5, TAVOMI_TEXTROLL_6,
-};
+const char* const textrolls[7] = TAVOMI_CONTENT_TEXTROLLS;
 
 const char* const langKey[kLanguageCount] = {"ChineseTraditional", "English", "Japanese",
                                              "Korean",             "Thai",    "Vietnamese"};

@@ -6,7 +6,14 @@
 #include <new>
 
 #include "app/Assets.h"
+#include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Texture2D.h"
+#include "engine/scene/Transition.h"
+#include "scenes/RxnTitleLayer.h"
 
 namespace {
 
@@ -34,6 +41,8 @@ RxnGame* sharedGame() {
     }
     return g_game;
 }
+
+RxnGame* peekSharedGame() { return g_game; }
 
 void RxnGame::load() {
     engine::UserDefault* store = engine::UserDefault::getInstance();
@@ -76,3 +85,61 @@ int getunlockscore() {
 
 void RxnGame::goBattle() {}
 void RxnGame::goBattleInfo() {}
+
+// --- navigation ---------------------------------------------------------------------------
+
+namespace {
+
+// The scene a navigation leads to, or null while that scene does not exist yet.
+engine::Layer* createTitleLayer() { return RxnTitleLayer::create(); }
+
+void goToLayer(engine::Layer* layer) {
+    // A scene that cannot be built must not strand the player: fall back to the title, and if
+    // even that fails stay where we are, which is still a live screen.
+    if (!layer) layer = createTitleLayer();
+    if (layer) RxnGame::goSceneWithLayer(layer);
+}
+
+}  // namespace
+
+engine::Scene* RxnGame::sceneWithLayer(engine::Layer* layer) {
+    if (!layer) return nullptr;
+    engine::Scene* scene = engine::Scene::create();
+    if (scene) scene->addChild(layer);
+    return scene;
+}
+
+engine::Scene* RxnGame::goSceneWithLayer(engine::Layer* layer) {
+    engine::Scene* scene = sceneWithLayer(layer);
+    if (!scene) return nullptr;
+    engine::TransitionFade* fade = engine::TransitionFade::create(0.5f, scene);
+    if (!fade) return nullptr;
+    engine::Director::getInstance()->replaceScene(fade);
+    return scene;
+}
+
+void RxnGame::goTitle() { goToLayer(createTitleLayer()); }
+// The scenes below arrive with the menu and play scenes; until then they lead to the title.
+void RxnGame::goCredit() { goToLayer(nullptr); }
+void RxnGame::goPickChar() { goToLayer(nullptr); }
+void RxnGame::goPickLevel() { goToLayer(nullptr); }
+void RxnGame::goPlay() { goToLayer(nullptr); }
+void RxnGame::goDoor() { goToLayer(nullptr); }
+
+void RxnGame::ui_logo(engine::Node* parent, float scaleX, float scaleY, float x, float y, float anchorX,
+                      float anchorY, bool antiAlias) {
+    const char* frameName = (lang == 0 || lang == 2) ? "logo_c.png" : "logo_e.png";
+    engine::Sprite* logo = engine::Sprite::createWithSpriteFrameName(frameName);
+    if (!logo || !parent) return;
+    if (engine::Texture2D* texture = logo->getTexture()) {
+        if (antiAlias)
+            texture->setAntiAliasTexParameters();
+        else
+            texture->setAliasTexParameters();
+    }
+    parent->addChild(logo);
+    logo->setScaleX(scaleX);
+    logo->setScaleY(scaleY);
+    logo->setAnchorPoint(engine::Vec2(anchorX, anchorY));
+    logo->setPosition(x, y);
+}

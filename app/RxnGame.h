@@ -54,6 +54,8 @@ public:
 
 // The single instance, created zero-filled and loaded on the first call.
 RxnGame* sharedGame();
+// The instance if it has been created, else null; for tools that must not trigger the load.
+RxnGame* peekSharedGame();
 
 // Coin price of the next door: 50 while fewer than 4 fighters are owned, 100 below 8, else 200.
 int getunlockscore();

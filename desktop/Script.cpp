@@ -55,7 +55,9 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
         if (words[0] == s.name) spec = &s;
     if (!spec) return fail("unknown command '" + words[0] + "'");
 
-    Command cmd{spec->op, lineNumber};
+    Command cmd;
+    cmd.op = spec->op;
+    cmd.line = lineNumber;
     if (spec->op == Op::Key) {
         if (words.size() != 3 || (words[2] != "down" && words[2] != "up"))
             return fail("usage: key NAME down|up");

@@ -20,7 +20,7 @@ enum class Op {
 };
 
 struct Command {
-    Op op;
+    Op op = Op::Quit;
     int line = 0;
     double a = 0, b = 0;   // numbers: size W H, step N, frame/wait seconds, touch X Y
     std::string text;      // key name, shot file

@@ -69,6 +69,18 @@ FileUtils::FileUtils() : defaultRoot_(currentDirectory()) { rebuildSearchPaths()
 
 FileUtils::~FileUtils() = default;
 
+void FileUtils::takeSettingsFrom(const FileUtils& other) {
+    if (&other == this) return;
+    std::scoped_lock guard(lock_, other.lock_);
+    defaultRoot_ = other.defaultRoot_;
+    requestedSearchPaths_ = other.requestedSearchPaths_;
+    resolutions_ = other.resolutions_;
+    lookupDictionary_ = other.lookupDictionary_;
+    writablePath_ = other.writablePath_;
+    popupNotify_ = other.popupNotify_;
+    rebuildSearchPaths();
+}
+
 // --- where resources are looked for ----------------------------------------------------------
 
 void FileUtils::setDefaultResourceRootPath(const std::string& path) {
@@ -149,24 +161,39 @@ std::string FileUtils::getNewFilename(const std::string& filename) const {
 // --- resolution ------------------------------------------------------------------------------
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) {
-    if (filename.empty()) return "";
+    return resolve(filename).path;
+}
+
+FileUtils::Resolved FileUtils::resolve(const std::string& filename) {
+    if (filename.empty()) return {};
     if (isAbsolutePath(filename)) {
-        if (isRegularFile(filename)) return filename;
+        if (isRegularFile(filename)) return {filename, false};
         notifyMissing("no file at", filename);
-        return "";
+        return {};
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);
     auto cached = fullPathCache_.find(filename);
     if (cached != fullPathCache_.end()) return cached->second;
 
-    std::string found = fullPathFromOverlay(filename);
-    if (found.empty()) found = searchDisk(filename);
-    if (found.empty()) {
+    Resolved found{fullPathFromOverlay(filename), true};
+    if (found.path.empty()) found = {searchDisk(filename), false};
+    if (found.path.empty()) {
         notifyMissing("no file found for", filename);
-        return "";
+        return {};
     }
     fullPathCache_.emplace(filename, found);
     return found;
+}
+
+// The overlay named `filename` but could not produce it: answer from disk from now on.
+std::string FileUtils::diskPathAfterOverlayFailed(const std::string& filename) {
+    std::string onDisk = searchDisk(filename);
+    if (onDisk.empty()) {
+        fullPathCache_.erase(filename);
+    } else {
+        fullPathCache_[filename] = {onDisk, false};
+    }
+    return onDisk;
 }
 
 std::string FileUtils::searchDisk(const std::string& filename) const {
@@ -218,10 +245,13 @@ bool FileUtils::isRegularFile(const std::string& fullPath) const {
 
 Data FileUtils::getDataFromFile(const std::string& filename) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    const std::string fullPath = fullPathForFilename(filename);
-    if (fullPath.empty()) return Data();
+    const Resolved resolved = resolve(filename);
+    if (resolved.path.empty()) return Data();
     Data fromOverlay;
-    if (readFromOverlay(fullPath, fromOverlay)) return fromOverlay;
+    if (readFromOverlay(resolved.path, fromOverlay)) return fromOverlay;
+    const std::string fullPath =
+        resolved.fromOverlay ? diskPathAfterOverlayFailed(filename) : resolved.path;
+    if (fullPath.empty()) return Data();
     std::vector<uint8_t> bytes;
     if (!readWholeFile(fullPath, bytes)) {
         notifyMissing("cannot read", fullPath);
@@ -237,10 +267,12 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
 
 long FileUtils::getFileSize(const std::string& filename) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    const std::string fullPath = fullPathForFilename(filename);
-    if (fullPath.empty()) return -1;
-    const long overlaySize = fileSizeFromOverlay(fullPath);
+    const Resolved resolved = resolve(filename);
+    if (resolved.path.empty()) return -1;
+    const long overlaySize = fileSizeFromOverlay(resolved.path);
     if (overlaySize >= 0) return overlaySize;
+    const std::string fullPath =
+        resolved.fromOverlay ? diskPathAfterOverlayFailed(filename) : resolved.path;
     struct stat info {};
     if (::stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
     return static_cast<long>(info.st_size);

@@ -6,8 +6,10 @@
 // A renaming dictionary is applied first; resolved names are cached until purgeCachedEntries().
 //
 // Overlays (the game's resource archive) plug in by subclassing and overriding the three
-// protected hooks; install the subclass with FileUtils::setInstance before anything loads.
-// Every hook is called with getLock() held, so an overlay may keep per-read state.
+// protected hooks; install the subclass with FileUtils::setInstance before anything loads
+// (takeSettingsFrom carries over what was already set). Every hook is called with getLock()
+// held, so an overlay may keep per-read state. When the overlay named a file but then cannot
+// produce its bytes (a damaged member), the read falls back to the search on disk.
 //
 // Thread safety: resolution, reads and size queries hold the recursive lock getLock(); changing
 // search paths is meant for the main thread before or between loads.
@@ -51,6 +53,10 @@ public:
     virtual ~FileUtils();
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
+
+    // Copies root, search paths, resolution order, lookup dictionary, writable path and popup
+    // setting from `other` (for an overlay replacing the instance already in use).
+    void takeSettingsFrom(const FileUtils& other);
 
     // --- where resources are looked for --------------------------------------------------
     // The folder relative search paths hang from; stored with a trailing "/". Defaults to the
@@ -123,7 +129,13 @@ protected:
     bool isRegularFile(const std::string& fullPath) const;
 
 private:
+    struct Resolved {
+        std::string path;
+        bool fromOverlay = false;
+    };
+    Resolved resolve(const std::string& filename);
     std::string searchDisk(const std::string& filename) const;
+    std::string diskPathAfterOverlayFailed(const std::string& filename);
     void rebuildSearchPaths();
     void notifyMissing(const char* what, const std::string& filename) const;
 
@@ -133,7 +145,7 @@ private:
     std::vector<std::string> searchPaths_;            // derived: root prefix, trailing "/"
     std::vector<std::string> resolutions_{""};
     std::unordered_map<std::string, std::string> lookupDictionary_;
-    std::unordered_map<std::string, std::string> fullPathCache_;
+    std::unordered_map<std::string, Resolved> fullPathCache_;
     std::string writablePath_;
     bool popupNotify_ = true;
 };

@@ -7,6 +7,8 @@
 // the original centre, y up.
 #pragma once
 
+#include <string>
+
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Texture2D.h"
@@ -28,6 +30,10 @@ public:
     const Vec2& getOffset() const { return offset_; }
     const Size& getOriginalSize() const { return originalSize_; }
 
+    // The name the frame was first cached under ("" for frames made in code).
+    const std::string& getName() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
+
     // Where the trimmed picture sits inside the original one, in picture units, y up.
     Rect trimmedRectInOriginal() const;
     // Texture coordinates (0..1) of a point of the trimmed picture given in picture units from
@@ -43,6 +49,7 @@ private:
     bool rotated_ = false;
     Vec2 offset_;
     Size originalSize_;
+    std::string name_;
 };
 
 }  // namespace engine

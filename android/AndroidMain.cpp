@@ -1,0 +1,43 @@
+#include "android/AndroidMain.h"
+
+#include "engine/platform/JniHelper.h"
+
+#ifdef __ANDROID__
+#include <android/log.h>
+#else
+#include <cstdio>
+#endif
+
+namespace {
+
+// Lives as long as the process: never destroyed at exit, where the engine it drives may
+// already be gone.
+std::shared_ptr<void>& gameApp() {
+    static auto* app = new std::shared_ptr<void>();
+    return *app;
+}
+
+void writeStartLine() {
+#ifdef __ANDROID__
+    __android_log_write(ANDROID_LOG_DEBUG, "main", "AndroidAppInit");
+#else
+    std::fprintf(stderr, "D/main: AndroidAppInit\n");
+#endif
+}
+
+}  // namespace
+
+void AndroidAppInit(JNIEnv*) {
+    writeStartLine();
+    // The old object goes first: the engine keeps one shared application at a time.
+    gameApp().reset();
+    gameApp() = CreateGameApp();
+}
+
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    engine::JniHelper::setJavaVM(vm);
+    JNIEnv* env = engine::JniHelper::getEnv();
+    if (!env) return JNI_ERR;
+    AndroidAppInit(env);
+    return JNI_VERSION_1_6;
+}

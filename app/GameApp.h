@@ -1,0 +1,37 @@
+// GameApp: the application object. It answers the engine's start-up questions, prepares the
+// display when launching has finished (design size, fixed 1/60 s steps, search paths, the
+// resource archive) and starts the logo scene; going to the background stops the frame loop,
+// coming back starts it again.
+#pragma once
+
+#include "engine/base/Geometry.h"
+#include "engine/core/Application.h"
+
+class GameApp : public engine::Application {
+public:
+    ~GameApp() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void initGLContextAttrs() override;
+};
+
+// The design size for a frame of `frame` pixels: 120 wide and as tall as the frame's shape
+// asks, but at least 224 high, and then at most 140 wide.
+engine::Size designSizeForFrame(const engine::Size& frame);
+
+// The start hook: logs one line, creates the single GameApp (destroying an earlier one) and
+// keeps it for the life of the process.
+void startGameApp();
+// The GameApp kept by the start hook, or null.
+GameApp* runningGameApp();
+// Destroys the kept GameApp (desktop shutdown).
+void stopGameApp();
+
+// GameData: an empty placeholder singleton nothing in the game uses.
+class GameData {
+public:
+    static GameData* share();
+    static bool Create();
+    static void Destroy();
+};

@@ -1,0 +1,170 @@
+#include "desktop/Headless.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "desktop/Launcher.h"
+#include "desktop/SceneDump.h"
+#include "desktop/Script.h"
+#include "engine/backend/headless/RecordingAudio.h"
+#include "engine/backend/headless/Screenshot.h"
+#include "engine/backend/headless/SoftwareRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/JniHelper.h"
+#include "engine/scene/Texture2D.h"
+
+namespace desktop {
+namespace {
+
+class HeadlessSession {
+public:
+    explicit HeadlessSession(const Options& options)
+        : options_(options), launcher_(options), width_(options.width), height_(options.height) {
+        auto audio = std::make_unique<engine::RecordingAudio>();
+        audio_ = audio.get();
+        engine::AudioEngine::getInstance()->setBackend(std::move(audio));
+        audio_->take();   // the volumes handed over at install are not the game's calls
+        engine::Director::getInstance()->setClock(&clock_);
+    }
+
+    ~HeadlessSession() {
+        engine::Director::getInstance()->setRenderer(nullptr);
+        if (shooter_) engine::Texture2D::forgetRenderer(shooter_.get());
+        engine::Director::getInstance()->setClock(nullptr);
+        engine::AudioEngine::end();
+    }
+
+    // false with `error` set when the command cannot be carried out.
+    bool run(const Command& cmd, bool& quit, std::string& error) {
+        if (cmd.op == Op::Size) {
+            if (launcher_.booted()) {
+                error = "size must come before the first step";
+                return false;
+            }
+            width_ = static_cast<int>(cmd.a);
+            height_ = static_cast<int>(cmd.b);
+            return true;
+        }
+        if (cmd.op == Op::Quit) {
+            quit = true;
+            return true;
+        }
+        if (!launcher_.booted()) launcher_.boot(width_, height_, nullptr);
+
+        engine::Director* director = engine::Director::getInstance();
+        double interval = director->getAnimationInterval();
+        switch (cmd.op) {
+            case Op::Step:
+                for (long i = 0; i < static_cast<long>(cmd.a); ++i) frame(interval);
+                break;
+            case Op::Frame: frame(cmd.a); break;
+            case Op::Wait: {
+                long frames = static_cast<long>(std::ceil(cmd.a / interval - 1e-6));
+                for (long i = 0; i < frames; ++i) frame(interval);
+                break;
+            }
+            case Op::Tap:
+                launcher_.touchAtDesign(Launcher::Phase::Down, 0, float(cmd.a), float(cmd.b));
+                launcher_.touchAtDesign(Launcher::Phase::Up, 0, float(cmd.a), float(cmd.b));
+                break;
+            case Op::Down: launcher_.touchAtDesign(Launcher::Phase::Down, 0, float(cmd.a), float(cmd.b)); break;
+            case Op::Move: launcher_.touchAtDesign(Launcher::Phase::Move, 0, float(cmd.a), float(cmd.b)); break;
+            case Op::Up: launcher_.touchAtDesign(Launcher::Phase::Up, 0, float(cmd.a), float(cmd.b)); break;
+            case Op::Cancel: launcher_.touchAtDesign(Launcher::Phase::Cancel, 0, float(cmd.a), float(cmd.b)); break;
+            case Op::Key: {
+                auto key = engine::EventKeyboard::keyCodeFromName(cmd.text);
+                if (key == engine::EventKeyboard::KeyCode::KEY_NONE) {
+                    error = "unknown key '" + cmd.text + "'";
+                    return false;
+                }
+                launcher_.key(key, cmd.keyDown);
+                break;
+            }
+            case Op::Background: launcher_.enterBackground(); break;
+            case Op::Foreground: launcher_.enterForeground(); break;
+            case Op::Dump: std::cout << dumpRunningScene() << '\n'; break;
+            case Op::State: std::cout << dumpGameState() << '\n'; break;
+            case Op::Audio:
+                for (const auto& record : audio_->take()) std::cout << record.toJson() << '\n';
+                break;
+            case Op::Bridge:
+                for (const auto& record : engine::JniHelper::takeCallRecords()) std::cout << record.toJson() << '\n';
+                break;
+            case Op::Shot:
+                if (!shot(cmd.text)) {
+                    error = "cannot write screenshot '" + cmd.text + "'";
+                    return false;
+                }
+                break;
+            case Op::Size: case Op::Quit: break;
+        }
+        std::cout.flush();
+        return true;
+    }
+
+private:
+    void frame(double seconds) {
+        clock_.advance(seconds);
+        engine::Director::getInstance()->mainLoop();
+    }
+
+    // Draws the current frame without advancing the game: one paused frame into a software
+    // renderer. Frames are otherwise not drawn, which keeps long scripts fast.
+    bool shot(const std::string& path) {
+        engine::Director* director = engine::Director::getInstance();
+        if (!shooter_) shooter_ = engine::createSoftwareRenderer(width_, height_);
+        if (!shooter_) return false;
+        bool wasPaused = director->isPaused();
+        director->pause();
+        director->setRenderer(shooter_.get());
+        director->mainLoop();
+        director->setRenderer(nullptr);
+        if (!wasPaused) director->resume();
+        return engine::saveScreenshot(*shooter_, path);
+    }
+
+    Options options_;
+    Launcher launcher_;
+    engine::ManualClock clock_;
+    engine::RecordingAudio* audio_ = nullptr;
+    std::unique_ptr<engine::SdlRenderer> shooter_;
+    int width_, height_;
+};
+
+}  // namespace
+
+int runHeadless(const Options& options, std::istream& script) {
+    // No browser windows from a script.
+    ::setenv("TAVOMI_NO_BROWSER", "1", 1);
+    HeadlessSession session(options);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(script, line)) {
+        ++lineNumber;
+        std::optional<ScriptError> parseError;
+        std::optional<Command> cmd = parseCommand(line, lineNumber, parseError);
+        std::string error;
+        bool quit = false;
+        if (parseError) {
+            error = parseError->message;
+        } else if (!cmd) {
+            continue;
+        } else if (session.run(*cmd, quit, error)) {
+            if (quit) return 0;
+            continue;
+        }
+        std::cout.flush();
+        std::fprintf(stderr, "line %d: %s\n", lineNumber, error.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace desktop

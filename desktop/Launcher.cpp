@@ -1,0 +1,170 @@
+#include "desktop/Launcher.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/GLView.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "ui/SimpleButton.h"
+
+namespace desktop {
+namespace {
+
+using Key = engine::EventKeyboard::KeyCode;
+
+// Touch ids of the key-driven presses, clear of the mouse's 0.
+constexpr int kHardButtonTouchBase = 100;
+
+bool hasFrame(const engine::Node* node, const char* frameName) {
+    auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+    return sprite && sprite->getSpriteFrame() && sprite->getSpriteFrame()->getName() == frameName;
+}
+
+const engine::Node* findNode(const engine::Node* node, bool (*match)(const engine::Node*)) {
+    if (!node) return nullptr;
+    if (match(node)) return node;
+    for (const engine::Node* child : node->getChildren())
+        if (const engine::Node* found = findNode(child, match)) return found;
+    return nullptr;
+}
+
+// The on-screen button a hard button stands for in the running scene: the four answer buttons
+// are the SimpleButtons on the "bg_btn.png" panel in the order A, B, X, Y; the back button is
+// the SimpleButton showing "btn_back.png".
+const SimpleButton* findButton(HardButton button) {
+    const engine::Node* scene = engine::Director::getInstance()->getRunningScene();
+    if (button == HardButton::Back) {
+        return dynamic_cast<const SimpleButton*>(findNode(scene, [](const engine::Node* n) {
+            if (!dynamic_cast<const SimpleButton*>(n)) return false;
+            for (const engine::Node* child : n->getChildren())
+                if (hasFrame(child, "btn_back.png")) return true;
+            return false;
+        }));
+    }
+    const engine::Node* panel = findNode(scene, [](const engine::Node* n) { return hasFrame(n, "bg_btn.png"); });
+    if (!panel) return nullptr;
+    int wanted = static_cast<int>(button) - static_cast<int>(HardButton::A);
+    for (const engine::Node* child : panel->getChildren())
+        if (auto* simple = dynamic_cast<const SimpleButton*>(child))
+            if (wanted-- == 0) return simple;
+    return nullptr;
+}
+
+}  // namespace
+
+HardButton hardButtonForKey(Key key) {
+    switch (key) {
+        case Key::KEY_A: case Key::KEY_DOWN_ARROW: return HardButton::A;
+        case Key::KEY_B: case Key::KEY_RIGHT_ARROW: return HardButton::B;
+        case Key::KEY_X: case Key::KEY_LEFT_ARROW: return HardButton::X;
+        case Key::KEY_Y: case Key::KEY_UP_ARROW: return HardButton::Y;
+        case Key::KEY_ESCAPE: case Key::KEY_BACKSPACE: case Key::KEY_BACK: return HardButton::Back;
+        default: return HardButton::None;
+    }
+}
+
+std::string defaultDataDir() {
+    std::vector<char> buffer(PATH_MAX + 1, '\0');
+    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), PATH_MAX);
+    if (length <= 0) return "data";
+    std::string exe(buffer.data(), static_cast<size_t>(length));
+    std::string dir = exe.substr(0, exe.find_last_of('/'));     // .../desktop
+    return dir.substr(0, dir.find_last_of('/')) + "/data";      // .../data
+}
+
+Launcher::Launcher(const Options& options) : options_(options) {}
+
+Launcher::~Launcher() {
+    if (booted_) {
+        engine::Director::getInstance()->reset();
+        stopGameApp();
+    }
+}
+
+void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
+    if (!options_.userDir.empty()) {
+        files->createDirectory(options_.userDir);
+        files->setWritablePath(options_.userDir);
+    }
+
+    startGameApp();
+    GameApp* app = runningGameApp();
+    app->initGLContextAttrs();
+    engine::Director* director = engine::Director::getInstance();
+    director->setOpenGLView(engine::GLView::createWithFrameSize(
+        "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
+    director->setRenderer(renderer);
+    app->applicationDidFinishLaunching();
+    booted_ = true;
+}
+
+void Launcher::touchAtFrame(Phase phase, int id, float x, float y) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    switch (phase) {
+        case Phase::Down: view->handleTouchBegan(id, x, y); break;
+        case Phase::Move: view->handleTouchMoved(id, x, y); break;
+        case Phase::Up: view->handleTouchEnded(id, x, y); break;
+        case Phase::Cancel: view->handleTouchCancelled(id, x, y); break;
+    }
+}
+
+void Launcher::touchAtDesign(Phase phase, int id, float x, float y) {
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    engine::Vec2 frame = view->convertDesignToFrame(engine::Vec2(x, y));
+    touchAtFrame(phase, id, frame.x, frame.y);
+}
+
+void Launcher::key(Key key, bool down) {
+    engine::Director::getInstance()->getEventDispatcher()->dispatchKeyboardEvent(key, down);
+    pressHardButton(hardButtonForKey(key), down);
+}
+
+void Launcher::pressHardButton(HardButton button, bool down) {
+    if (button == HardButton::None) return;
+    int index = static_cast<int>(button);
+    // Key repeat and a release without a press do nothing.
+    if (buttonDown_[index] == down) return;
+    buttonDown_[index] = down;
+    int id = kHardButtonTouchBase + index;
+    if (!down) {
+        // Let go where it was pressed: a key press always ends inside its button.
+        touchAtDesign(Phase::Up, id, pressedAt_[index].x, pressedAt_[index].y);
+        return;
+    }
+    const SimpleButton* target = findButton(button);
+    if (!target) {
+        buttonDown_[index] = false;
+        return;
+    }
+    engine::Rect box = target->getWorldBoundingBox();
+    pressedAt_[index] = engine::Vec2(box.getMidX(), box.getMidY());
+    touchAtDesign(Phase::Down, id, pressedAt_[index].x, pressedAt_[index].y);
+}
+
+void Launcher::enterBackground() {
+    if (GameApp* app = runningGameApp()) app->applicationDidEnterBackground();
+}
+
+void Launcher::enterForeground() {
+    if (GameApp* app = runningGameApp()) app->applicationWillEnterForeground();
+}
+
+void Launcher::resizeFrame(int width, int height) {
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+        view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+}  // namespace desktop

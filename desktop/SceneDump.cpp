@@ -1,0 +1,86 @@
+#include "desktop/SceneDump.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <typeinfo>
+
+#include "app/RxnGame.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/Transition.h"
+
+namespace desktop {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json describe(const engine::Node& node) {
+    Json out;
+    out["class"] = className(node);
+    out["tag"] = node.getTag();
+    out["name"] = node.getName();
+    engine::Rect box = node.getWorldBoundingBox();
+    out["x"] = box.origin.x;
+    out["y"] = box.origin.y;
+    out["w"] = box.size.width;
+    out["h"] = box.size.height;
+    out["visible"] = node.isVisible();
+    out["opacity"] = node.getOpacity();
+    const engine::Color3B& color = node.getColor();
+    out["color"] = {color.r, color.g, color.b};
+    if (auto* label = dynamic_cast<const engine::Label*>(&node)) out["text"] = label->getString();
+    if (auto* sprite = dynamic_cast<const engine::Sprite*>(&node))
+        if (engine::SpriteFrame* frame = sprite->getSpriteFrame())
+            if (!frame->getName().empty()) out["frame"] = frame->getName();
+
+    Json children = Json::array();
+    if (auto* transition = dynamic_cast<const engine::TransitionScene*>(&node)) {
+        if (transition->getOutScene()) children.push_back(describe(*transition->getOutScene()));
+        if (transition->getInScene()) children.push_back(describe(*transition->getInScene()));
+    }
+    for (const engine::Node* child : node.getChildren()) children.push_back(describe(*child));
+    out["children"] = std::move(children);
+    return out;
+}
+
+}  // namespace
+
+std::string className(const engine::Node& node) {
+    const char* mangled = typeid(node).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+std::string dumpRunningScene() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return scene ? describe(*scene).dump() : "null";
+}
+
+std::string dumpGameState() {
+    const RxnGame* game = peekSharedGame();
+    if (!game) return "{}";
+    Json out;
+    out["mode"] = game->mode;
+    out["level"] = game->level;
+    out["character"] = game->character;
+    out["pendingScore"] = game->pendingScore;
+    out["lastScore"] = game->lastScore;
+    out["lang"] = game->lang;
+    out["coin"] = game->coin;
+    out["hisym"] = game->hisym;
+    out["hichr"] = game->hichr;
+    out["unlock"] = game->unlock;
+    return out.dump();
+}
+
+}  // namespace desktop

@@ -1,0 +1,152 @@
+#include "desktop/Window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "desktop/Launcher.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Director.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/scene/Texture2D.h"
+
+namespace desktop {
+namespace {
+
+using Key = engine::EventKeyboard::KeyCode;
+
+Key keyFromSdl(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::KEY_A) + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::KEY_0) + (sym - SDLK_0));
+    switch (sym) {
+        case SDLK_ESCAPE: return Key::KEY_ESCAPE;
+        case SDLK_AC_BACK: return Key::KEY_BACK;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::KEY_ENTER;
+        case SDLK_SPACE: return Key::KEY_SPACE;
+        case SDLK_BACKSPACE: return Key::KEY_BACKSPACE;
+        case SDLK_TAB: return Key::KEY_TAB;
+        case SDLK_MENU: return Key::KEY_MENU;
+        case SDLK_LEFT: return Key::KEY_LEFT_ARROW;
+        case SDLK_RIGHT: return Key::KEY_RIGHT_ARROW;
+        case SDLK_UP: return Key::KEY_UP_ARROW;
+        case SDLK_DOWN: return Key::KEY_DOWN_ARROW;
+        default: return Key::KEY_NONE;
+    }
+}
+
+// SDL's controller buttons sit by position, so A/B/X/Y mean the same places on every pad.
+HardButton hardButtonFromPad(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return HardButton::A;
+        case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return HardButton::B;
+        case SDL_CONTROLLER_BUTTON_X: case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return HardButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: case SDL_CONTROLLER_BUTTON_DPAD_UP: return HardButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: case SDL_CONTROLLER_BUTTON_START: return HardButton::Back;
+        default: return HardButton::None;
+    }
+}
+
+}  // namespace
+
+int runWindow(const Options& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
+        return 1;
+    }
+    int width = options.sizeGiven ? options.width : 405;
+    int height = options.sizeGiven ? options.height : 720;
+    SDL_Window* window = SDL_CreateWindow("Tavomi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    engine::SdlRenderer::enableBatching();
+    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createForWindow(window);
+    if (!renderer) {
+        std::fprintf(stderr, "tavomi: cannot draw in the window (%s); run with --headless\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open())
+        engine::AudioEngine::getInstance()->setBackend(std::move(audio));
+
+    int exitCode = 0;
+    {
+        Launcher launcher(options);
+        launcher.boot(renderer->frameWidth(), renderer->frameHeight(), renderer.get());
+        // Window pixels to frame pixels (they differ on high-density screens).
+        auto toFrame = [&](int x, int y, float& fx, float& fy) {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window, &ww, &wh);
+            fx = x * float(renderer->frameWidth()) / float(ww);
+            fy = y * float(renderer->frameHeight()) / float(wh);
+        };
+        bool mouseDown = false;
+        bool running = true;
+        while (running) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                float fx = 0, fy = 0;
+                switch (event.type) {
+                    case SDL_QUIT: running = false; break;
+                    case SDL_WINDOWEVENT:
+                        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) launcher.enterBackground();
+                        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) launcher.enterForeground();
+                        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                            int w = 0, h = 0;
+                            SDL_GetRendererOutputSize(SDL_GetRenderer(window), &w, &h);
+                            launcher.resizeFrame(w, h);
+                        }
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                        if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
+                        toFrame(event.button.x, event.button.y, fx, fy);
+                        launcher.touchAtFrame(Launcher::Phase::Down, 0, fx, fy);
+                        mouseDown = true;
+                        break;
+                    case SDL_MOUSEMOTION:
+                        if (!mouseDown || event.motion.which == SDL_TOUCH_MOUSEID) break;
+                        toFrame(event.motion.x, event.motion.y, fx, fy);
+                        launcher.touchAtFrame(Launcher::Phase::Move, 0, fx, fy);
+                        break;
+                    case SDL_MOUSEBUTTONUP:
+                        if (event.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
+                        toFrame(event.button.x, event.button.y, fx, fy);
+                        launcher.touchAtFrame(Launcher::Phase::Up, 0, fx, fy);
+                        mouseDown = false;
+                        break;
+                    case SDL_KEYDOWN:
+                    case SDL_KEYUP:
+                        if (event.key.repeat) break;
+                        launcher.key(keyFromSdl(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+                        break;
+                    case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
+                    case SDL_CONTROLLERBUTTONDOWN:
+                    case SDL_CONTROLLERBUTTONUP:
+                        launcher.pressHardButton(hardButtonFromPad(event.cbutton.button),
+                                                 event.type == SDL_CONTROLLERBUTTONDOWN);
+                        break;
+                    default: break;
+                }
+            }
+            engine::Director* director = engine::Director::getInstance();
+            director->mainLoop();
+            // While in the background nothing is drawn: do not spin.
+            if (!director->isAnimating()) SDL_Delay(50);
+        }
+    }
+    engine::Director::getInstance()->setRenderer(nullptr);
+    engine::Texture2D::forgetRenderer(renderer.get());
+    engine::AudioEngine::end();
+    renderer.reset();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return exitCode;
+}
+
+}  // namespace desktop

@@ -1,0 +1,12 @@
+// Windowed play: a resizable, phone-shaped window, letterboxed; the mouse is the finger, the
+// keyboard and gamepads press the answer and back buttons.
+#pragma once
+
+#include "desktop/Options.h"
+
+namespace desktop {
+
+// Returns the process exit status; 1 with one line on stderr when there is no display.
+int runWindow(const Options& options);
+
+}  // namespace desktop

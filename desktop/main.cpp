@@ -1,0 +1,30 @@
+// tavomi: the game on the desktop, in a window or headless under a script.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "desktop/Headless.h"
+#include "desktop/Options.h"
+#include "desktop/Window.h"
+
+int main(int argc, char** argv) {
+    desktop::Options options;
+    std::string error;
+    if (!desktop::parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "tavomi: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(desktop::usageText(), stdout);
+        return 0;
+    }
+    if (!options.headless) return desktop::runWindow(options);
+
+    if (options.script.empty() || options.script == "-") return desktop::runHeadless(options, std::cin);
+    std::ifstream script(options.script);
+    if (!script) {
+        std::fprintf(stderr, "tavomi: cannot read script %s\n", options.script.c_str());
+        return 2;
+    }
+    return desktop::runHeadless(options, script);
+}

@@ -1,0 +1,17 @@
+// Screenshots: the renderer's last frame, or any RGBA pixels, written as a PNG file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Renderer.h"
+
+namespace engine {
+
+// Straight-alpha RGBA8, top row first, to a PNG file at `path` (a full path). False on failure.
+bool writePng(const std::string& path, const uint8_t* rgba, int width, int height);
+
+// The last finished frame of `renderer` as a PNG; false when it keeps no pixels or the write fails.
+bool saveScreenshot(Renderer& renderer, const std::string& path);
+
+}  // namespace engine

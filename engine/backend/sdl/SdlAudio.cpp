@@ -1,0 +1,198 @@
+#include "engine/backend/sdl/SdlAudio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+namespace {
+
+constexpr int kEffectChannels = 32;
+
+int mixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void logFailure(const char* what, const std::string& path) {
+    std::fprintf(stderr, "SdlAudio: cannot %s \"%s\": %s\n", what, path.c_str(), Mix_GetError());
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudio> SdlAudio::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "SdlAudio: no audio subsystem: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+        std::fprintf(stderr, "SdlAudio: no MP3 decoder: %s\n", Mix_GetError());
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "SdlAudio: cannot open the audio device: %s\n", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudio> audio(new SdlAudio());
+    audio->channels_.resize(static_cast<size_t>(Mix_AllocateChannels(kEffectChannels)));
+    return audio;
+}
+
+SdlAudio::~SdlAudio() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, chunk] : effects_) Mix_FreeChunk(chunk);
+    for (auto& [path, track] : music_) Mix_FreeMusic(track.music);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// --- music -----------------------------------------------------------------------------------
+
+Mix_Music* SdlAudio::loadMusic(const std::string& path) {
+    auto found = music_.find(path);
+    if (found != music_.end()) return found->second.music;
+    Music track;
+    track.bytes = FileUtils::getInstance()->getDataFromFile(path).takeBuffer();
+    if (track.bytes.empty()) return nullptr;
+    SDL_RWops* source = SDL_RWFromConstMem(track.bytes.data(), static_cast<int>(track.bytes.size()));
+    track.music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    if (!track.music) {
+        logFailure("decode music", path);
+        return nullptr;
+    }
+    Mix_Music* music = track.music;
+    music_.emplace(path, std::move(track));
+    return music;
+}
+
+void SdlAudio::releaseMusic(const std::string& path) {
+    auto found = music_.find(path);
+    if (found == music_.end()) return;
+    Mix_FreeMusic(found->second.music);
+    music_.erase(found);
+}
+
+void SdlAudio::preloadBackgroundMusic(const std::string& path) { loadMusic(path); }
+
+void SdlAudio::playBackgroundMusic(const std::string& path, bool loop) {
+    Mix_HaltMusic();
+    // Only the playing track stays resident; a newly chosen one replaces it.
+    if (!currentMusic_.empty() && currentMusic_ != path) releaseMusic(currentMusic_);
+    currentMusic_ = path;
+    Mix_Music* music = loadMusic(path);
+    if (music && Mix_PlayMusic(music, loop ? -1 : 1) != 0) logFailure("play music", path);
+}
+
+void SdlAudio::stopBackgroundMusic(bool releaseData) {
+    Mix_HaltMusic();
+    if (releaseData && !currentMusic_.empty()) {
+        releaseMusic(currentMusic_);
+        currentMusic_.clear();
+    }
+}
+
+void SdlAudio::pauseBackgroundMusic() { Mix_PauseMusic(); }
+
+void SdlAudio::resumeBackgroundMusic() { Mix_ResumeMusic(); }
+
+bool SdlAudio::isBackgroundMusicPlaying() { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
+
+void SdlAudio::setBackgroundMusicVolume(float volume) { Mix_VolumeMusic(mixerVolume(volume)); }
+
+// --- effects ---------------------------------------------------------------------------------
+
+Mix_Chunk* SdlAudio::loadEffect(const std::string& path) {
+    auto found = effects_.find(path);
+    if (found != effects_.end()) return found->second;
+    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    if (data.isNull()) return nullptr;
+    // The chunk holds decoded samples, so the file bytes can go once it is loaded.
+    SDL_RWops* source = SDL_RWFromConstMem(data.bytes(), static_cast<int>(data.size()));
+    Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+    if (!chunk) {
+        logFailure("decode effect", path);
+        return nullptr;
+    }
+    effects_.emplace(path, chunk);
+    return chunk;
+}
+
+int SdlAudio::channelOf(unsigned effectId) const {
+    if (effectId == 0) return -1;
+    for (size_t channel = 0; channel < channels_.size(); ++channel) {
+        if (channels_[channel].effectId == effectId) return static_cast<int>(channel);
+    }
+    return -1;
+}
+
+void SdlAudio::applyChannelVolume(int channel) {
+    Mix_Volume(channel, mixerVolume(effectsVolume_ * channels_[static_cast<size_t>(channel)].gain));
+}
+
+unsigned SdlAudio::playEffect(const std::string& path, bool loop, float /*pitch*/, float pan,
+                              float gain) {
+    Mix_Chunk* chunk = loadEffect(path);
+    if (!chunk) return 0;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 || static_cast<size_t>(channel) >= channels_.size()) {
+        if (channel >= 0) Mix_HaltChannel(channel);
+        logFailure("play effect", path);
+        return 0;
+    }
+    if (++lastEffectId_ == 0) ++lastEffectId_;   // 0 means "not played"
+    channels_[static_cast<size_t>(channel)] = Channel{lastEffectId_, gain};
+    applyChannelVolume(channel);
+    const float clampedPan = std::clamp(pan, -1.0f, 1.0f);
+    const auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - clampedPan)));
+    const auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + clampedPan)));
+    Mix_SetPanning(channel, left, right);
+    return lastEffectId_;
+}
+
+bool SdlAudio::isEffectPlaying(unsigned effectId) const {
+    const int channel = channelOf(effectId);
+    return channel >= 0 && Mix_Playing(channel);
+}
+
+void SdlAudio::stopEffect(unsigned effectId) {
+    const int channel = channelOf(effectId);
+    if (channel < 0) return;
+    Mix_HaltChannel(channel);
+    channels_[static_cast<size_t>(channel)].effectId = 0;
+}
+
+void SdlAudio::stopAllEffects() {
+    Mix_HaltChannel(-1);
+    for (Channel& channel : channels_) channel.effectId = 0;
+}
+
+void SdlAudio::preloadEffect(const std::string& path) { loadEffect(path); }
+
+void SdlAudio::unloadEffect(const std::string& path) {
+    auto found = effects_.find(path);
+    if (found == effects_.end()) return;
+    for (size_t channel = 0; channel < channels_.size(); ++channel) {
+        if (Mix_GetChunk(static_cast<int>(channel)) == found->second) {
+            Mix_HaltChannel(static_cast<int>(channel));
+            channels_[channel].effectId = 0;
+        }
+    }
+    Mix_FreeChunk(found->second);
+    effects_.erase(found);
+}
+
+void SdlAudio::setEffectsVolume(float volume) {
+    effectsVolume_ = volume;
+    for (size_t channel = 0; channel < channels_.size(); ++channel) {
+        applyChannelVolume(static_cast<int>(channel));
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// Application: the game's application object answers the engine's start-up questions and hears
+// when the app goes to the background and comes back. Exactly one exists; the launcher (or the
+// Android start hook) creates it, calls initGLContextAttrs(), makes a GLView, then calls
+// applicationDidFinishLaunching() and runs the Director's frames.
+#pragma once
+
+namespace engine {
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The one instance, or null before it is created / after it is destroyed.
+    static Application* getInstance();
+
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    // Called before the rendering view exists; set GLView::setGLContextAttrs here.
+    virtual void initGLContextAttrs() {}
+};
+
+}  // namespace engine

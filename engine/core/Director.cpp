@@ -1,0 +1,253 @@
+#include "engine/core/Director.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Renderer.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transition.h"
+
+namespace engine {
+namespace {
+
+Director* instance = nullptr;
+
+void registerActionPass(Scheduler* scheduler, ActionManager* actions) {
+    scheduler->scheduleUpdate(actions, Scheduler::PRIORITY_SYSTEM, false,
+                              [actions](float dt) { actions->update(dt); });
+}
+
+}  // namespace
+
+Director* Director::getInstance() {
+    if (!instance) instance = new Director();
+    return instance;
+}
+
+Director* Director::getInstanceIfAlive() { return instance; }
+
+void Director::destroyInstance() {
+    if (!instance) return;
+    instance->reset();
+    Director* dying = instance;
+    instance = nullptr;  // nodes freed from here on need no services
+    delete dying;
+}
+
+Director::Director()
+    : scheduler_(new Scheduler()),
+      actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()) {
+    registerActionPass(scheduler_, actionManager_);
+}
+
+Director::~Director() {
+    safeRelease(view_);
+    safeRelease(eventDispatcher_);
+    safeRelease(actionManager_);
+    safeRelease(scheduler_);
+}
+
+void Director::setOpenGLView(GLView* view) {
+    safeRetain(view);
+    safeRelease(view_);
+    view_ = view;
+}
+
+void Director::setClock(Clock* clock) {
+    clock_ = clock ? clock : &steadyClock_;
+    nextDeltaTimeZero_ = true;
+}
+
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
+
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(); }
+
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+
+Vec2 Director::convertToGL(const Vec2& framePixel) const {
+    return view_ ? view_->convertFrameToDesign(framePixel) : framePixel;
+}
+
+Vec2 Director::convertToUI(const Vec2& designPoint) const {
+    return view_ ? view_->convertDesignToFrame(designPoint) : designPoint;
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (runningScene_ || nextScene_) log("Director::runWithScene: a scene is already set; replacing it");
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene || scene == nextScene_) return;
+    if (scene == runningScene_) {
+        log("Director::replaceScene: the scene is already running; ignored");
+        return;
+    }
+    scene->retain();
+    safeRelease(nextScene_);
+    nextScene_ = scene;
+}
+
+void Director::setAnimationInterval(float seconds) {
+    if (seconds > 0) animationInterval_ = seconds;
+}
+
+void Director::startAnimation() {
+    animating_ = true;
+    nextDeltaTimeZero_ = true;
+}
+
+void Director::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    nextDeltaTimeZero_ = true;
+}
+
+void Director::setContentScaleFactor(float factor) {
+    if (factor > 0) contentScaleFactor_ = factor;
+}
+
+double Director::readDeltaTime() {
+    double now = clock_->now();
+    double dt = 0;
+    if (nextDeltaTimeZero_) {
+        nextDeltaTimeZero_ = false;
+    } else {
+        dt = std::max(0.0, now - lastTime_);
+    }
+    lastTime_ = now;
+    return dt;
+}
+
+void Director::mainLoop() {
+    scheduler_->runFunctionsFromMainThread();
+    if (!animating_) {
+        AutoreleasePool::current().drain();
+        return;
+    }
+    ++totalFrames_;
+    double dt = readDeltaTime();
+    frameDelta_ = static_cast<float>(dt);
+    runFixedSteps(dt);
+    if (nextScene_) setNextScene();
+    drawScene();
+    AutoreleasePool::current().drain();
+}
+
+void Director::runFixedSteps(double dt) {
+    if (dt == 0) accumulator_ = 0;
+    accumulator_ += dt;
+    if (paused_) return;
+    const double interval = animationInterval_;
+    while (true) {
+        eventDispatcher_->dispatchCustomEvent(EVENT_BEFORE_UPDATE);
+        float step = animationInterval_;
+        if (accumulator_ > CATCH_UP_LIMIT * interval) {
+            step = static_cast<float>(accumulator_);
+            accumulator_ = 0;
+        } else {
+            accumulator_ -= interval;
+        }
+        lastStepDelta_ = step;
+        ++totalSteps_;
+        scheduler_->update(step);
+        bool interrupted = nextScene_ != nullptr || paused_;
+        if (interrupted) accumulator_ = 0;
+        eventDispatcher_->dispatchCustomEvent(EVENT_AFTER_UPDATE);
+        if (interrupted || paused_ || accumulator_ < interval - Action::TIME_SLACK) break;
+    }
+}
+
+// Scene references: the Director holds one on the running and one on the pending scene; a scene
+// it lets go of is autoreleased, so it dies at the end of this frame.
+void Director::setNextScene() {
+    Scene* next = nextScene_;
+    nextScene_ = nullptr;
+    Scene* previous = runningScene_;
+    runningScene_ = nullptr;
+
+    if (auto* ending = dynamic_cast<TransitionScene*>(previous)) {
+        // A transition ends (or is cut short): its out scene goes with it, its in scene is the
+        // scene being left, unless it is the one coming in.
+        Scene* inScene = ending->takeInScene();
+        ending->onExit();
+        ending->cleanup();
+        ending->autorelease();
+        previous = inScene;
+        if (previous == next) {
+            previous->release();
+            runningScene_ = next;
+            next->onEnterTransitionDidFinish();
+            return;
+        }
+    }
+    auto* starting = dynamic_cast<TransitionScene*>(next);
+    if (previous) {
+        if (starting) {
+            starting->setOutScene(previous);
+        } else if (previous->isRunning()) {
+            previous->onExit();
+            previous->cleanup();
+        }
+        previous->autorelease();
+    }
+    runningScene_ = next;
+    if (!next->isRunning()) next->onEnter();
+    if (!starting) next->onEnterTransitionDidFinish();
+}
+
+void Director::drawScene() {
+    if (!renderer_ || !view_) return;
+    Size frame = view_->getFrameSize();
+    int width = static_cast<int>(std::lround(frame.width));
+    int height = static_cast<int>(std::lround(frame.height));
+    if (renderer_->frameWidth() != width || renderer_->frameHeight() != height) {
+        renderer_->setFrameSize(width, height);
+    }
+    renderer_->beginFrame(clearColor_);
+    if (runningScene_) {
+        DrawContext root;
+        root.renderer = renderer_;
+        root.transform = view_->getDesignToFrameTransform();
+        runningScene_->visit(root);
+    }
+    renderer_->endFrame();
+}
+
+void Director::reset() {
+    Scene* running = runningScene_;
+    runningScene_ = nullptr;
+    if (running) {
+        if (running->isRunning()) running->onExit();
+        running->cleanup();
+        running->release();
+    }
+    safeRelease(nextScene_);
+    eventDispatcher_->removeAllEventListeners();
+    eventDispatcher_->setEnabled(true);
+    actionManager_->removeAllActions();
+    scheduler_->unscheduleAll();
+    registerActionPass(scheduler_, actionManager_);
+    AutoreleasePool::current().drain();
+
+    animationInterval_ = DEFAULT_ANIMATION_INTERVAL;
+    accumulator_ = 0;
+    nextDeltaTimeZero_ = true;
+    animating_ = true;
+    paused_ = false;
+    displayStats_ = false;
+    contentScaleFactor_ = 1;
+    clearColor_ = Color4B(0, 0, 0, 255);
+    totalFrames_ = totalSteps_ = 0;
+    frameDelta_ = lastStepDelta_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+// Director: owns the frame loop, the running scene and the engine's shared services.
+//
+// One frame (mainLoop):
+//   1. run the functions queued for the main thread;
+//   2. if the animation is stopped: drain the autorelease pool and return;
+//   3. dt = real time since the last frame, read from the Clock; 0 for the first frame after
+//      startAnimation() or resume();
+//   4. fixed steps: if dt is 0 the accumulator is reset to 0; dt is added to it. Unless paused,
+//      repeat: before-update event; if the accumulator exceeds 20 animation intervals, one step
+//      of the whole accumulator and the accumulator becomes 0, otherwise one step of exactly the
+//      interval, subtracted from the accumulator (it may go negative); if a scene change is
+//      pending or the Director became paused, the accumulator becomes 0 and the loop ends after
+//      the after-update event; after-update event; stop when the accumulator is below one
+//      interval or the Director is paused. The comparison with one interval allows 1
+//      microsecond of slack, since 1/60 s is not exact in binary: six intervals of real time
+//      make six steps. Every frame that is not paused makes at least one step.
+//   5. a pending scene change takes effect;
+//   6. draw the running scene (when there is a renderer and a view);
+//   7. drain the autorelease pool.
+// A step is Scheduler::update(dt): actions, then per-step updates, then timers.
+//
+// Scenes: the Director retains the running scene and a pending one. A replaced scene gets onExit
+// and cleanup and is released at the end of that frame (autoreleased). A TransitionScene as the
+// next scene keeps the old one running (and drawn) until it ends; touch and key input is
+// blocked meanwhile.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/Geometry.h"
+#include "engine/core/Clock.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+public:
+    static constexpr const char* EVENT_BEFORE_UPDATE = "director_before_update";
+    static constexpr const char* EVENT_AFTER_UPDATE = "director_after_update";
+    static constexpr float DEFAULT_ANIMATION_INTERVAL = 1.0f / 60.0f;
+    static constexpr int CATCH_UP_LIMIT = 20;  // intervals of backlog before one large step
+
+    static Director* getInstance();
+    // The instance if one exists, without creating it (for destructors running late).
+    static Director* getInstanceIfAlive();
+    static void destroyInstance();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+
+    // The view is retained. The renderer is not owned: the launcher keeps it alive while it is
+    // set and may set null (no drawing). The Director keeps the renderer's frame size equal to
+    // the view's.
+    GLView* getOpenGLView() const { return view_; }
+    void setOpenGLView(GLView* view);
+    Renderer* getRenderer() const { return renderer_; }
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    // Not owned; null restores the steady clock. The next frame has dt 0.
+    void setClock(Clock* clock);
+    Clock* getClock() const { return clock_; }
+
+    // Design size (the view's design resolution), visible size and origin in design units.
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // Frame pixels -> design units (y up) and back, through the view.
+    Vec2 convertToGL(const Vec2& framePixel) const;
+    Vec2 convertToUI(const Vec2& designPoint) const;
+
+    // The first scene; takes effect in the next frame, like replaceScene.
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return runningScene_; }
+    bool isSceneChangePending() const { return nextScene_ != nullptr; }
+
+    // One frame, as described above.
+    void mainLoop();
+
+    void setAnimationInterval(float seconds);
+    float getAnimationInterval() const { return animationInterval_; }
+    // Stopped: frames neither update nor draw (the app is in the background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    // Paused: frames draw but do not update.
+    void pause() { paused_ = true; }
+    void resume();
+    bool isPaused() const { return paused_; }
+
+    void setDisplayStats(bool display) { displayStats_ = display; }
+    bool isDisplayStats() const { return displayStats_; }
+    void setContentScaleFactor(float factor);
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+    void setClearColor(const Color4B& color) { clearColor_ = color; }
+
+    // Frames run (animating), fixed steps made, the real dt of the last frame and the game time
+    // of the last step.
+    uint64_t getTotalFrames() const { return totalFrames_; }
+    uint64_t getTotalSteps() const { return totalSteps_; }
+    float getDeltaTime() const { return frameDelta_; }
+    float getLastStepDelta() const { return lastStepDelta_; }
+
+    // A fresh start: every scene gets onExit and cleanup and is released, every schedule, action
+    // and listener goes, the pool is drained; settings return to their defaults (the view, the
+    // renderer and the clock stay).
+    void reset();
+
+private:
+    Director();
+    ~Director();
+
+    double readDeltaTime();
+    void runFixedSteps(double dt);
+    void setNextScene();
+    void drawScene();
+
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    EventDispatcher* eventDispatcher_ = nullptr;
+    GLView* view_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    SteadyClock steadyClock_;
+    Clock* clock_ = &steadyClock_;
+
+    Scene* runningScene_ = nullptr;
+    Scene* nextScene_ = nullptr;
+
+    float animationInterval_ = DEFAULT_ANIMATION_INTERVAL;
+    double accumulator_ = 0;
+    double lastTime_ = 0;
+    bool nextDeltaTimeZero_ = true;
+    bool animating_ = true;
+    bool paused_ = false;
+    bool displayStats_ = false;
+    float contentScaleFactor_ = 1;
+    Color4B clearColor_{0, 0, 0, 255};
+    uint64_t totalFrames_ = 0;
+    uint64_t totalSteps_ = 0;
+    float frameDelta_ = 0;
+    float lastStepDelta_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,249 @@
+#include "engine/core/EventDispatcher.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+namespace {
+
+using DrawOrder = std::unordered_map<const Node*, size_t>;
+
+// Numbers every node of the tree in drawing order (the order Node::visit draws them).
+void numberInDrawOrder(const Node* node, DrawOrder& order, size_t& next) {
+    const std::vector<Node*>& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        numberInDrawOrder(children[i], order, next);
+    }
+    order[node] = next++;
+    for (; i < children.size(); ++i) numberInDrawOrder(children[i], order, next);
+}
+
+}  // namespace
+
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+    for (auto& entry : touches_) entry.second->release();
+}
+
+void EventDispatcher::addListener(EventListener* listener) {
+    listener->retain();
+    listener->registered_ = true;
+    listener->order_ = nextOrder_++;
+    listeners_.push_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node || listener->registered_) {
+        log("EventDispatcher: listener not added (null, no node, or already registered)");
+        return;
+    }
+    listener->node_ = node;
+    listener->fixedPriority_ = 0;
+    addListener(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
+    if (!listener || fixedPriority == 0 || listener->registered_) {
+        log("EventDispatcher: listener not added (null, priority 0, or already registered)");
+        return;
+    }
+    listener->node_ = nullptr;
+    listener->fixedPriority_ = fixedPriority;
+    addListener(listener);
+}
+
+EventListenerCustom* EventDispatcher::addCustomEventListener(
+    const std::string& eventName, std::function<void(EventCustom*)> callback) {
+    EventListenerCustom* listener = EventListenerCustom::create(eventName, std::move(callback));
+    if (listener) addEventListenerWithFixedPriority(listener, 1);
+    return listener;
+}
+
+void EventDispatcher::unregister(EventListener* listener) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (it == listeners_.end()) return;
+    listeners_.erase(it);
+    listener->registered_ = false;
+    listener->node_ = nullptr;
+    if (listener->type_ == EventListener::Type::TOUCH_ONE_BY_ONE) {
+        static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches_.clear();
+    }
+    listener->release();
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (listener && listener->registered_) unregister(listener);
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
+    if (!node) return;
+    std::vector<EventListener*> doomed;
+    for (EventListener* listener : listeners_) {
+        if (listener->node_ == node) doomed.push_back(listener);
+    }
+    for (EventListener* listener : doomed) unregister(listener);
+    if (recursive) {
+        for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
+    }
+}
+
+void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
+    std::vector<EventListener*> doomed;
+    for (EventListener* listener : listeners_) {
+        if (listener->type_ == EventListener::Type::CUSTOM &&
+            static_cast<EventListenerCustom*>(listener)->getEventName() == eventName) {
+            doomed.push_back(listener);
+        }
+    }
+    for (EventListener* listener : doomed) unregister(listener);
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    while (!listeners_.empty()) unregister(listeners_.back());
+}
+
+bool EventDispatcher::canReceive(const EventListener* listener) const {
+    if (!listener->registered_ || !listener->enabled_) return false;
+    if (!listener->node_) return true;
+    Scene* running = Director::getInstance()->getRunningScene();
+    return running && listener->node_->isRunning() && listener->node_->getScene() == running;
+}
+
+std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
+    std::vector<EventListener*> fixed, graph;
+    for (EventListener* listener : listeners_) {
+        if (listener->type_ != type || !canReceive(listener)) continue;
+        (listener->node_ ? graph : fixed).push_back(listener);
+    }
+    DrawOrder order;
+    if (!graph.empty()) {
+        size_t next = 0;
+        numberInDrawOrder(Director::getInstance()->getRunningScene(), order, next);
+    }
+    // Front-most node first; one node's listeners in the order they were added.
+    std::stable_sort(graph.begin(), graph.end(), [&order](const EventListener* a, const EventListener* b) {
+        return order[a->node_] > order[b->node_];
+    });
+    std::stable_sort(fixed.begin(), fixed.end(), [](const EventListener* a, const EventListener* b) {
+        return a->fixedPriority_ < b->fixedPriority_;
+    });
+    std::vector<EventListener*> result;
+    auto firstPositive = std::find_if(fixed.begin(), fixed.end(),
+                                      [](const EventListener* l) { return l->fixedPriority_ > 0; });
+    result.insert(result.end(), fixed.begin(), firstPositive);
+    result.insert(result.end(), graph.begin(), graph.end());
+    result.insert(result.end(), firstPositive, fixed.end());
+    return result;
+}
+
+void EventDispatcher::dispatchTouchPhase(EventTouch::EventCode code, Touch* touch) {
+    std::vector<EventListener*> listeners = orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE);
+    for (EventListener* listener : listeners) listener->retain();
+    touch->retain();
+    EventTouch event(code, {touch});
+    int id = touch->getID();
+    for (EventListener* base : listeners) {
+        // Re-checked each time: an earlier handler may have removed it or its node.
+        if (!canReceive(base)) continue;
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(base);
+        event.setCurrentTarget(listener->node_);
+        bool handled = false;
+        if (code == EventTouch::EventCode::BEGAN) {
+            handled = listener->onTouchBegan && listener->onTouchBegan(touch, &event);
+            if (handled && listener->registered_) listener->claimedTouches_.push_back(id);
+        } else if (listener->claims(id)) {
+            handled = true;
+            const auto& handler = code == EventTouch::EventCode::MOVED   ? listener->onTouchMoved
+                                  : code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
+                                                                         : listener->onTouchCancelled;
+            if (handler) handler(touch, &event);
+        }
+        if ((handled && listener->swallow_) || event.isStopped()) break;
+    }
+    touch->release();
+    for (EventListener* listener : listeners) listener->release();
+}
+
+void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int touchId, const Vec2& location,
+                                    const Vec2& locationInView) {
+    auto forget = [this](int id) {
+        auto it = touches_.find(id);
+        if (it == touches_.end()) return;
+        Touch* touch = it->second;
+        touches_.erase(it);
+        for (EventListener* listener : listeners_) {
+            if (listener->type_ != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            auto& claimed = static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches_;
+            claimed.erase(std::remove(claimed.begin(), claimed.end(), id), claimed.end());
+        }
+        touch->release();
+    };
+
+    if (code == EventTouch::EventCode::BEGAN) {
+        auto old = touches_.find(touchId);
+        if (old != touches_.end()) {
+            // The old touch of this id never ended: its claimers see it cancelled.
+            if (enabled_) dispatchTouchPhase(EventTouch::EventCode::CANCELLED, old->second);
+            forget(touchId);
+        }
+        Touch* touch = Touch::create(touchId, location, locationInView);
+        if (!touch) return;
+        touch->retain();
+        touches_[touchId] = touch;
+        if (enabled_) dispatchTouchPhase(code, touch);
+        return;
+    }
+    auto it = touches_.find(touchId);
+    if (it == touches_.end()) return;  // no touch of that id is down
+    Touch* touch = it->second;
+    touch->moveTo(location, locationInView);
+    if (enabled_) dispatchTouchPhase(code, touch);
+    if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
+        forget(touchId);
+    }
+}
+
+void EventDispatcher::dispatchKeyboardEvent(EventKeyboard::KeyCode key, bool pressed) {
+    if (!enabled_) return;
+    std::vector<EventListener*> listeners = orderedListeners(EventListener::Type::KEYBOARD);
+    for (EventListener* listener : listeners) listener->retain();
+    EventKeyboard event(key, pressed);
+    for (EventListener* base : listeners) {
+        if (!canReceive(base)) continue;
+        auto* listener = static_cast<EventListenerKeyboard*>(base);
+        event.setCurrentTarget(listener->getSceneGraphNode());
+        const auto& handler = pressed ? listener->onKeyPressed : listener->onKeyReleased;
+        if (handler) handler(key, &event);
+        if (event.isStopped()) break;
+    }
+    for (EventListener* listener : listeners) listener->release();
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
+    std::vector<EventListener*> listeners;
+    for (EventListener* listener : orderedListeners(EventListener::Type::CUSTOM)) {
+        if (static_cast<EventListenerCustom*>(listener)->getEventName() == eventName) {
+            listeners.push_back(listener);
+        }
+    }
+    if (listeners.empty()) return;
+    for (EventListener* listener : listeners) listener->retain();
+    EventCustom event(eventName, userData);
+    for (EventListener* base : listeners) {
+        if (!canReceive(base)) continue;
+        auto* listener = static_cast<EventListenerCustom*>(base);
+        event.setCurrentTarget(listener->getSceneGraphNode());
+        if (listener->onEvent) listener->onEvent(&event);
+        if (event.isStopped()) break;
+    }
+    for (EventListener* listener : listeners) listener->release();
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// EventDispatcher: delivers touches, keys and custom events to registered listeners.
+//
+// Order: fixed-priority listeners below 0 (lowest first), then scene-graph listeners with the
+// node in front first (the reverse of drawing order: later siblings and higher z-orders first,
+// a child before its parent when it draws above it), then fixed priorities above 0. Several
+// listeners of one node: in the order they were added.
+//
+// Scene-graph listeners receive nothing unless their node is running and belongs to the running
+// scene; node visibility is not checked (a listener that cares walks its ancestors).
+//
+// Safety: every dispatch works on a snapshot. Listeners added during a dispatch first hear the
+// next event; listeners removed (or whose node is removed or destroyed) during a dispatch hear
+// nothing more, not even later phases of the same event. A node's listeners are removed when it
+// is destroyed.
+//
+// Input switch: while disabled (during scene transitions) touch and key events are dropped;
+// custom events still go out.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Event.h"
+#include "engine/core/EventListener.h"
+#include "engine/core/Touch.h"
+
+namespace engine {
+
+class Node;
+
+class EventDispatcher : public Ref {
+public:
+    EventDispatcher();
+    ~EventDispatcher() override;
+
+    // The dispatcher retains the listener until it is removed. A listener can be registered once.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);  // != 0
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                std::function<void(EventCustom*)> callback);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node, bool recursive = false);
+    void removeCustomEventListeners(const std::string& eventName);
+    void removeAllEventListeners();
+    size_t getListenerCount() const { return listeners_.size(); }
+
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    // A touch phase at a design-unit location (frame pixels for the "InView" locations). A new
+    // BEGAN for an id still down first ends the old touch of that id for its claimers (cancel).
+    void dispatchTouch(EventTouch::EventCode code, int touchId, const Vec2& location,
+                       const Vec2& locationInView);
+    void dispatchKeyboardEvent(EventKeyboard::KeyCode key, bool pressed);
+    void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+
+    // The touches currently down.
+    size_t getActiveTouchCount() const { return touches_.size(); }
+
+private:
+    void addListener(EventListener* listener);
+    void unregister(EventListener* listener);
+    std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
+    bool canReceive(const EventListener* listener) const;
+    void dispatchTouchPhase(EventTouch::EventCode code, Touch* touch);
+
+    std::vector<EventListener*> listeners_;  // retained, in order of registration
+    std::unordered_map<int, Touch*> touches_;  // retained
+    unsigned long long nextOrder_ = 1;
+    bool enabled_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// Event listeners: a touch listener that takes touches one by one, a keyboard listener and a
+// listener for named custom events. Register them with the EventDispatcher, which retains them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/core/Event.h"
+
+namespace engine {
+
+class EventDispatcher;
+class Node;
+
+class EventListener : public Ref {
+public:
+    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, CUSTOM };
+
+    Type getType() const { return type_; }
+    // A disabled listener stays registered but receives nothing.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    bool isRegistered() const { return registered_; }
+    // The node of a scene-graph priority listener, null otherwise.
+    Node* getSceneGraphNode() const { return node_; }
+    int getFixedPriority() const { return fixedPriority_; }
+
+protected:
+    explicit EventListener(Type type) : type_(type) {}
+
+private:
+    friend class EventDispatcher;
+    Type type_;
+    bool enabled_ = true;
+    bool registered_ = false;
+    Node* node_ = nullptr;
+    int fixedPriority_ = 0;
+    unsigned long long order_ = 0;  // order of registration
+};
+
+// Touches one by one. A touch belongs to the listener whose onTouchBegan returns true (it
+// "claims" it); only claimers get its moved, ended and cancelled phases. A swallowing claimer
+// keeps the touch from the listeners after it.
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;  // empty: claims nothing
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+    bool init() { return true; }
+    bool claims(int touchId) const;
+
+    EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
+
+private:
+    friend class EventDispatcher;
+
+    bool swallow_ = false;
+    std::vector<int> claimedTouches_;
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+
+    std::function<void(EventKeyboard::KeyCode, Event*)> onKeyPressed;
+    std::function<void(EventKeyboard::KeyCode, Event*)> onKeyReleased;
+
+    bool init() { return true; }
+    EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+};
+
+class EventListenerCustom : public EventListener {
+public:
+    static EventListenerCustom* create(const std::string& eventName,
+                                       std::function<void(EventCustom*)> callback);
+
+    const std::string& getEventName() const { return eventName_; }
+    std::function<void(EventCustom*)> onEvent;
+
+    bool init(const std::string& eventName, std::function<void(EventCustom*)> callback);
+    EventListenerCustom() : EventListener(Type::CUSTOM) {}
+
+private:
+
+    std::string eventName_;
+};
+
+}  // namespace engine

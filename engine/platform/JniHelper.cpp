@@ -1,0 +1,296 @@
+#include "engine/platform/JniHelper.h"
+
+#include <atomic>
+#include <deque>
+#include <iterator>
+#include <mutex>
+#include <string_view>
+
+namespace engine {
+namespace {
+
+std::atomic<JavaVM*> g_javaVM{nullptr};
+
+std::mutex g_recordsLock;
+std::deque<JniCallRecord> g_records;
+
+// Detaches a thread that getEnv() attached, when that thread ends.
+struct ThreadDetacher {
+    JavaVM* vm = nullptr;
+    ~ThreadDetacher() {
+        if (vm) vm->DetachCurrentThread();
+    }
+};
+thread_local ThreadDetacher t_detacher;
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes the code point at text[i] and moves i past it. A malformed or overlong sequence, a
+// surrogate or a value past U+10FFFF gives U+FFFD and skips one byte.
+char32_t nextCodePoint(const std::string& text, size_t& i) {
+    const auto byteAt = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byteAt(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    size_t length = 0;
+    char32_t cp = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, cp = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, cp = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, cp = lead & 0x07, smallest = 0x10000;
+    } else {
+        ++i;
+        return kReplacement;
+    }
+    if (i + length > text.size()) {
+        ++i;
+        return kReplacement;
+    }
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char c = byteAt(i + k);
+        if ((c & 0xC0) != 0x80) {
+            ++i;
+            return kReplacement;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return kReplacement;
+    }
+    i += length;
+    return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void appendJsonString(std::string& out, const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (size_t i = 0; i < text.size();) {
+        const char32_t cp = nextCodePoint(text, i);
+        switch (cp) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (cp < 0x20) {
+                    out += "\\u00";
+                    out += kHex[cp >> 4];
+                    out += kHex[cp & 0xF];
+                } else {
+                    appendUtf8(out, cp);
+                }
+        }
+    }
+    out += '"';
+}
+
+// The parameter kinds and the return type of a JNI signature; false when a parameter is of a
+// type this helper does not pass.
+bool parseSignature(std::string_view signature, std::vector<JniArg::Kind>& params, char& returns) {
+    constexpr std::string_view kString = "Ljava/lang/String;";
+    if (signature.empty() || signature[0] != '(') return false;
+    size_t i = 1;
+    while (i < signature.size() && signature[i] != ')') {
+        if (signature[i] == 'Z') {
+            params.push_back(JniArg::Kind::Boolean);
+            ++i;
+        } else if (signature[i] == 'I') {
+            params.push_back(JniArg::Kind::Int);
+            ++i;
+        } else if (signature.substr(i, kString.size()) == kString) {
+            params.push_back(JniArg::Kind::String);
+            i += kString.size();
+        } else {
+            return false;
+        }
+    }
+    if (i + 2 != signature.size()) return false;  // ')' and one return type
+    returns = signature[i + 1];
+    return true;
+}
+
+bool argumentsMatch(const char* signature, char returnType, const std::vector<JniArg>& args) {
+    std::vector<JniArg::Kind> params;
+    char returns = 0;
+    if (!parseSignature(signature, params, returns) || returns != returnType) return false;
+    if (params.size() != args.size()) return false;
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (params[k] != args[k].kind) return false;
+    }
+    return true;
+}
+
+void recordCall(const char* methodName, const char* signature, const std::vector<JniArg>& args) {
+    std::lock_guard<std::mutex> guard(g_recordsLock);
+    if (g_records.size() == JniHelper::kMaxCallRecords) g_records.pop_front();
+    g_records.push_back({methodName, signature, args});
+}
+
+// The void and int calls: record, check, look up, convert and call. False when skipped or when
+// the callee threw (the exception is cleared).
+bool callStatic(const char* className, const char* methodName, const char* signature,
+                const std::vector<JniArg>& args, char returnType, jint* result) {
+    if (!className || !methodName || !signature) return false;
+    recordCall(methodName, signature, args);
+    if (!argumentsMatch(signature, returnType, args)) return false;
+    JniMethodInfo info;
+    if (!JniHelper::getStaticMethodInfo(info, className, methodName, signature)) return false;
+
+    JNIEnv* env = info.env;
+    std::vector<jvalue> values(args.size());
+    std::vector<jstring> strings;
+    bool converted = true;
+    for (size_t k = 0; k < args.size(); ++k) {
+        switch (args[k].kind) {
+            case JniArg::Kind::Boolean: values[k].z = args[k].number ? JNI_TRUE : JNI_FALSE; break;
+            case JniArg::Kind::Int: values[k].i = args[k].number; break;
+            case JniArg::Kind::String:
+                values[k].l = JniHelper::newStringUTF8(env, args[k].text);
+                if (!values[k].l) converted = false;
+                strings.push_back(static_cast<jstring>(values[k].l));
+                break;
+        }
+    }
+    if (converted) {
+        if (returnType == 'I') {
+            *result = env->CallStaticIntMethodA(info.classID, info.methodID, values.data());
+        } else {
+            env->CallStaticVoidMethodA(info.classID, info.methodID, values.data());
+        }
+    }
+    const bool threw = env->ExceptionCheck();
+    if (threw) env->ExceptionClear();
+    for (jstring s : strings) {
+        if (s) env->DeleteLocalRef(s);
+    }
+    env->DeleteLocalRef(info.classID);
+    return converted && !threw;
+}
+
+}  // namespace
+
+std::string JniCallRecord::toJson() const {
+    std::string out = "{\"method\":";
+    appendJsonString(out, method);
+    out += ",\"sig\":";
+    appendJsonString(out, signature);
+    out += ",\"args\":[";
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (k > 0) out += ',';
+        switch (args[k].kind) {
+            case JniArg::Kind::Boolean: out += args[k].number ? "true" : "false"; break;
+            case JniArg::Kind::Int: out += std::to_string(args[k].number); break;
+            case JniArg::Kind::String: appendJsonString(out, args[k].text); break;
+        }
+    }
+    out += "]}";
+    return out;
+}
+
+void JniHelper::setJavaVM(JavaVM* vm) { g_javaVM.store(vm); }
+
+JavaVM* JniHelper::getJavaVM() { return g_javaVM.load(); }
+
+JNIEnv* JniHelper::getEnv() {
+    JavaVM* vm = g_javaVM.load();
+    if (!vm) return nullptr;
+    JNIEnv* env = nullptr;
+    const jint state = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    if (state == JNI_OK) return env;
+    if (state != JNI_EDETACHED) return nullptr;
+#ifdef __ANDROID__
+    const jint attached = vm->AttachCurrentThread(&env, nullptr);
+#else
+    const jint attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr);
+#endif
+    if (attached != JNI_OK) return nullptr;
+    t_detacher.vm = vm;
+    return env;
+}
+
+bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className,
+                                    const char* methodName, const char* signature) {
+    if (!className || !methodName || !signature) return false;
+    JNIEnv* env = getEnv();
+    if (!env) return false;
+    jclass classID = env->FindClass(className);
+    if (!classID) {
+        env->ExceptionClear();
+        return false;
+    }
+    jmethodID methodID = env->GetStaticMethodID(classID, methodName, signature);
+    if (!methodID) {
+        env->ExceptionClear();
+        env->DeleteLocalRef(classID);
+        return false;
+    }
+    info = {env, classID, methodID};
+    return true;
+}
+
+bool JniHelper::callStaticVoidMethod(const char* className, const char* methodName,
+                                     const char* signature, const std::vector<JniArg>& args) {
+    return callStatic(className, methodName, signature, args, 'V', nullptr);
+}
+
+std::optional<int> JniHelper::callStaticIntMethod(const char* className, const char* methodName,
+                                                  const char* signature,
+                                                  const std::vector<JniArg>& args) {
+    jint result = 0;
+    if (!callStatic(className, methodName, signature, args, 'I', &result)) return std::nullopt;
+    return result;
+}
+
+std::vector<JniCallRecord> JniHelper::takeCallRecords() {
+    std::lock_guard<std::mutex> guard(g_recordsLock);
+    std::vector<JniCallRecord> taken(std::make_move_iterator(g_records.begin()),
+                                     std::make_move_iterator(g_records.end()));
+    g_records.clear();
+    return taken;
+}
+
+jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& text) {
+    // NewStringUTF expects modified UTF-8 and chokes on four-byte sequences and bad bytes.
+    std::u16string units;
+    units.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char32_t cp = nextCodePoint(text, i);
+        if (cp >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(cp);
+        }
+    }
+    return env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                          static_cast<jsize>(units.size()));
+}
+
+}  // namespace engine

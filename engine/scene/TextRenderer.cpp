@@ -1,0 +1,274 @@
+#include "engine/scene/TextRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+namespace text {
+
+namespace {
+
+std::vector<uint32_t> decodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = extra >= 0 && i + extra < s.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+        } else {
+            out.push_back(cp);
+            i += extra + 1;
+        }
+    }
+    return out;
+}
+
+struct Script {
+    const char* code;
+    const char* lang;   // for fontconfig; null: the text's characters decide alone
+    bool rightToLeft;
+};
+
+// The script of one character, or null for characters every script shares (digits, spaces...).
+const Script* scriptOfChar(uint32_t cp) {
+    static const Script latin{"Latn", nullptr, false}, thai{"Thai", "th", false},
+        hangul{"Hang", "ko", false}, hiragana{"Hira", "ja", false}, katakana{"Kana", "ja", false},
+        han{"Hani", "zh-tw", false}, hebrew{"Hebr", "he", true}, arabic{"Arab", "ar", true},
+        cyrillic{"Cyrl", nullptr, false}, greek{"Grek", nullptr, false};
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) ||
+        (cp >= 0x1E00 && cp <= 0x1EFF))
+        return &latin;
+    if (cp >= 0x0E00 && cp <= 0x0E7F) return &thai;
+    if ((cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xAC00 && cp <= 0xD7AF))
+        return &hangul;
+    if (cp >= 0x3040 && cp <= 0x309F) return &hiragana;
+    if (cp >= 0x30A0 && cp <= 0x30FF) return &katakana;
+    if ((cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF))
+        return &han;
+    if (cp >= 0x0590 && cp <= 0x05FF) return &hebrew;
+    if (cp >= 0x0600 && cp <= 0x06FF) return &arabic;
+    if (cp >= 0x0400 && cp <= 0x04FF) return &cyrillic;
+    if (cp >= 0x0370 && cp <= 0x03FF) return &greek;
+    return nullptr;
+}
+
+const Script& scriptOfText(const std::vector<uint32_t>& codepoints) {
+    static const Script common{"Zyyy", nullptr, false};
+    for (uint32_t cp : codepoints) {
+        if (const Script* s = scriptOfChar(cp)) return *s;
+    }
+    return common;
+}
+
+// Open fonts and the bytes they are read from (SDL_ttf reads the bytes for as long as a font is
+// open). Lives until closeFonts() or the end of the process.
+class FontStore {
+public:
+    ~FontStore() { close(); }
+
+    TTF_Font* get(const std::string& path, int points) {
+        auto key = std::make_pair(path, points);
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second;
+        if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+        started_ = true;
+        auto& bytes = bytes_[path];
+        if (!bytes) {
+            Data data = FileUtils::getInstance()->getDataFromFile(path);
+            if (data.isNull()) {
+                bytes_.erase(path);
+                return nullptr;
+            }
+            bytes = std::make_unique<std::vector<uint8_t>>(data.takeBuffer());
+        }
+        TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, points);
+        if (font) fonts_[key] = font;
+        return font;
+    }
+
+    void close() {
+        for (auto& entry : fonts_) TTF_CloseFont(entry.second);
+        fonts_.clear();
+        bytes_.clear();
+        if (started_) TTF_Quit();
+        started_ = false;
+    }
+
+private:
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> bytes_;
+    bool started_ = false;
+};
+
+FontStore& fontStore() {
+    static FontStore store;
+    return store;
+}
+
+bool surfaceToImage(SDL_Surface* surface, TextImage& out) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
+    out.width = rgba->w;
+    out.height = rgba->h;
+    out.rgba.resize(size_t(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int row = 0; row < rgba->h; ++row) {
+        std::memcpy(&out.rgba[size_t(row) * rgba->w * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * rgba->pitch,
+                    size_t(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+// Puts an outline of `width` pixels (the glyphs' coverage grown by a disc) behind the text.
+TextImage withOutline(const TextImage& text, int width, Color4B colour) {
+    TextImage out;
+    out.width = text.width + 2 * width;
+    out.height = text.height + 2 * width;
+    out.rgba.assign(size_t(out.width) * out.height * 4, 0);
+    std::vector<std::pair<int, int>> disc;
+    for (int dy = -width; dy <= width; ++dy)
+        for (int dx = -width; dx <= width; ++dx)
+            if (dx * dx + dy * dy <= width * width) disc.emplace_back(dx, dy);
+    auto textAlpha = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= text.width || y >= text.height) return 0;
+        return text.rgba[(size_t(y) * text.width + x) * 4 + 3];
+    };
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            int tx = x - width, ty = y - width;
+            int grown = 0;
+            for (const auto& d : disc) {
+                grown = std::max(grown, textAlpha(tx + d.first, ty + d.second));
+                if (grown == 255) break;
+            }
+            float at = textAlpha(tx, ty) / 255.0f;
+            float ao = grown / 255.0f * (colour.a / 255.0f);
+            float a = at + ao * (1 - at);
+            uint8_t* p = &out.rgba[(size_t(y) * out.width + x) * 4];
+            if (a <= 0) continue;
+            auto mix = [&](uint8_t outlineChannel) {
+                return uint8_t(std::lround((255.0f * at + outlineChannel * ao * (1 - at)) / a));
+            };
+            p[0] = mix(colour.r);
+            p[1] = mix(colour.g);
+            p[2] = mix(colour.b);
+            p[3] = uint8_t(std::lround(a * 255));
+        }
+    }
+    return out;
+}
+
+bool looksLikeFontFile(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string ext = name.substr(name.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
+
+std::string fontconfigMatch(const std::string& family, const std::vector<uint32_t>& codepoints,
+                            const Script& script) {
+    if (!FcInit()) return "";
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return "";
+    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (script.lang) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(script.lang));
+    FcCharSet* charset = FcCharSetCreate();
+    for (uint32_t cp : codepoints) {
+        if (cp > ' ') FcCharSetAddChar(charset, cp);
+    }
+    FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+    FcCharSetDestroy(charset);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string path;
+    FcChar8* file = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+}  // namespace
+
+const char* scriptOf(const std::string& utf8) { return scriptOfText(decodeUtf8(utf8)).code; }
+
+namespace {
+int pointsOf(float fontSize) { return std::max(1, int(std::lround(fontSize))); }
+}  // namespace
+
+bool canOpen(const std::string& fontPath, float fontSize) {
+    return !fontPath.empty() && fontStore().get(fontPath, pointsOf(fontSize)) != nullptr;
+}
+
+bool render(const std::string& fontPath, const std::string& utf8, const TextStyle& style,
+            TextImage& out) {
+    out = TextImage();
+    if (utf8.empty() || fontPath.empty()) return false;
+    TTF_Font* font = fontStore().get(fontPath, pointsOf(style.fontSize));
+    if (!font) return false;
+    const Script& script = scriptOfText(decodeUtf8(utf8));
+    TTF_SetFontScriptName(font, script.code);
+    TTF_SetFontDirection(font, script.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontWrappedAlign(font, style.align == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : style.align == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                         : TTF_WRAPPED_ALIGN_LEFT);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), SDL_Color{255, 255, 255, 255},
+                                                         uint32_t(std::max(0, style.wrapWidth)));
+    if (!surface) return false;
+    TextImage plain;
+    bool ok = surfaceToImage(surface, plain);
+    SDL_FreeSurface(surface);
+    if (!ok || plain.empty()) return false;
+    out = style.outlineWidth > 0 ? withOutline(plain, style.outlineWidth, style.outlineColor) : std::move(plain);
+    return true;
+}
+
+std::string systemFontPath(const std::string& name, const std::string& utf8) {
+    if (looksLikeFontFile(name)) {
+        std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+        if (!path.empty()) return path;
+    }
+    std::string family = (name == "0" || looksLikeFontFile(name)) ? std::string() : name;
+    std::vector<uint32_t> codepoints = decodeUtf8(utf8);
+    const Script& script = scriptOfText(codepoints);
+    // One lookup per family and script: later texts of the same script take the same face.
+    static std::map<std::string, std::string> chosen;
+    std::string key = family + '\n' + script.code;
+    auto found = chosen.find(key);
+    if (found != chosen.end()) return found->second;
+    std::string path = fontconfigMatch(family, codepoints, script);
+    if (!path.empty()) chosen.emplace(key, path);
+    return path;
+}
+
+void closeFonts() { fontStore().close(); }
+
+}  // namespace text
+}  // namespace engine

@@ -1,0 +1,245 @@
+#include "store/QuickLz.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kSlotCount = 4096;
+constexpr unsigned kGroupItems = 31;
+constexpr size_t kMinMatch = 3;
+constexpr size_t kMaxMatch = 255;
+constexpr size_t kMaxShortMatch = 17;
+// Older readers copy in chunks that may run a few bytes past an item and decode the last
+// bytes of a block as plain literals, so matches start at least 12 bytes and end at least
+// 4 bytes before the end of the data, as theirs do.
+constexpr size_t kMatchStartMargin = 12;
+constexpr size_t kMatchEndMargin = 4;
+// The most output one body byte can stand for: a 3-byte match of 255 bytes.
+constexpr size_t kMaxExpansion = kMaxMatch / 3;
+constexpr size_t kMaxInput = 0xffffffffu - QLZ_BUFFER_PADDING;
+// Older writers pad the body of a block of 1 to 4 bytes to this size with unwritten bytes. Ours
+// never need it: a body only stays compressed when it is shorter than the data, which takes
+// more than 9 bytes of body.
+constexpr size_t kMinPaddedBody = 9;
+constexpr size_t kLongHeaderFrom = 216;
+
+constexpr uint8_t kFlagCompressed = 0x01;
+constexpr uint8_t kFlagLongHeader = 0x02;
+constexpr uint8_t kFlagsFixed = 0x40 | (1 << 2);   // marker bit, level 1, no streaming buffer
+constexpr uint8_t kFlagsFixedMask = 0xfc;
+constexpr uint32_t kWordEnd = 1u << 31;
+
+inline uint32_t read3(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+inline uint32_t read32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void write32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+inline unsigned slotOf(uint32_t three) { return ((three >> 12) ^ three) & (kSlotCount - 1); }
+
+// Files position `pos` of `data` under the slot of its next three bytes.
+inline void file(uint32_t* slots, const uint8_t* data, size_t pos) {
+    slots[slotOf(read3(data + pos))] = uint32_t(pos + 1);
+}
+
+struct BlockHeader {
+    size_t headerSize = 0;
+    size_t total = 0;
+    size_t size = 0;
+    bool compressed = false;
+};
+
+bool readHeader(const uint8_t* block, size_t available, BlockHeader& h) {
+    if (available < 1 || (block[0] & kFlagsFixedMask) != kFlagsFixed) return false;
+    h.compressed = (block[0] & kFlagCompressed) != 0;
+    h.headerSize = (block[0] & kFlagLongHeader) ? 9 : 3;
+    if (available < h.headerSize) return false;
+    if (h.headerSize == 3) {
+        h.total = block[1];
+        h.size = block[2];
+    } else {
+        h.total = read32(block + 1);
+        h.size = read32(block + 5);
+    }
+    return true;
+}
+
+// Whether a block of exactly `length` bytes can carry what its header says.
+bool consistent(const BlockHeader& h, size_t length) {
+    if (h.total != length || h.size == 0) return false;
+    const size_t body = length - h.headerSize;
+    if (!h.compressed) return h.size == body;
+    return h.size / kMaxExpansion <= body;
+}
+
+// The compressed body of `in`, or 0 when storing the data as is is no longer.
+size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, uint32_t* slots) {
+    std::memset(slots, 0, kSlotCount * sizeof(uint32_t));
+    uint8_t* o = out;
+    uint8_t* word = o;
+    o += 4;
+    uint32_t bits = 0;
+    unsigned items = 0;
+    size_t i = 0;
+    size_t filed = 0;   // positions below this are filed or lie inside a match
+    while (i < n) {
+        if (items == kGroupItems) {
+            write32(word, bits | kWordEnd);
+            // Past half way without saving a 32nd: the rest will not pay for the words.
+            if (i > n / 2 && size_t(o - out) > i - i / 32) return 0;
+            word = o;
+            o += 4;
+            bits = 0;
+            items = 0;
+        }
+        if (i + kMatchStartMargin <= n) {
+            for (; filed + kMinMatch <= i; ++filed) file(slots, in, filed);
+            const uint32_t three = read3(in + i);
+            const unsigned slot = slotOf(three);
+            const uint32_t entry = slots[slot];
+            if (entry != 0 && read3(in + entry - 1) == three) {
+                const uint8_t* from = in + entry - 1;
+                const size_t limit = std::min(kMaxMatch, n - kMatchEndMargin - i);
+                size_t len = kMinMatch;
+                while (len < limit && from[len] == in[i + len]) ++len;
+                if (len <= kMaxShortMatch) {
+                    const uint32_t code = slot << 4 | uint32_t(len - 2);
+                    o[0] = uint8_t(code);
+                    o[1] = uint8_t(code >> 8);
+                    o += 2;
+                } else {
+                    const uint32_t code = slot << 4;
+                    o[0] = uint8_t(code);
+                    o[1] = uint8_t(code >> 8);
+                    o[2] = uint8_t(len);
+                    o += 3;
+                }
+                bits |= 1u << items;
+                ++items;
+                for (; filed <= i; ++filed) file(slots, in, filed);
+                i += len;
+                filed = i;
+                continue;
+            }
+        }
+        *o++ = in[i++];
+        ++items;
+    }
+    write32(word, bits | kWordEnd);
+    const size_t body = size_t(o - out);
+    return body < n ? body : 0;
+}
+
+bool decompressBody(const uint8_t* in, const uint8_t* inEnd, uint8_t* out, size_t n,
+                    uint32_t* slots) {
+    const size_t bodySize = size_t(inEnd - in);
+    std::memset(slots, 0, kSlotCount * sizeof(uint32_t));
+    size_t pos = 0;
+    size_t filed = 0;
+    uint32_t word = 1;
+    while (pos < n) {
+        if (word == 1) {
+            if (inEnd - in < 4) return false;
+            word = read32(in);
+            in += 4;
+            if (!(word & kWordEnd)) return false;
+        }
+        if (!(word & 1)) {
+            // A run of literals, up to the next match or the end of the word.
+            const size_t run = std::min<size_t>(__builtin_ctz(word), n - pos);
+            if (size_t(inEnd - in) < run) return false;
+            std::memcpy(out + pos, in, run);
+            in += run;
+            pos += run;
+            word >>= run;
+            continue;
+        }
+        if (inEnd - in < 2) return false;
+        const uint32_t code = uint32_t(in[0]) | uint32_t(in[1]) << 8;
+        size_t len = code & 0xf;
+        if (len != 0) {
+            len += 2;
+            in += 2;
+        } else {
+            if (inEnd - in < 3) return false;
+            len = in[2];
+            in += 3;
+            if (len < kMinMatch) return false;
+        }
+        for (; filed + kMinMatch <= pos; ++filed) file(slots, out, filed);
+        const uint32_t entry = slots[code >> 4];
+        if (entry == 0 || len > n - pos) return false;
+        const uint8_t* from = out + entry - 1;   // at least 3 bytes back
+        uint8_t* to = out + pos;
+        for (size_t k = 0; k < len; ++k) to[k] = from[k];
+        for (; filed <= pos; ++filed) file(slots, out, filed);
+        pos += len;
+        filed = pos;
+        word >>= 1;
+    }
+    // Bytes left over mean the sizes were damaged, unless they pad a tiny block to the minimum.
+    return in == inEnd || bodySize == kMinPaddedBody;
+}
+
+}  // namespace
+
+size_t qlz_size_header(const char* source, size_t length) {
+    BlockHeader h;
+    return readHeader(reinterpret_cast<const uint8_t*>(source), length, h) ? h.headerSize : 0;
+}
+
+size_t qlz_size_compressed(const char* source, size_t length) {
+    BlockHeader h;
+    return readHeader(reinterpret_cast<const uint8_t*>(source), length, h) ? h.total : 0;
+}
+
+size_t qlz_size_decompressed(const char* source, size_t length) {
+    BlockHeader h;
+    if (!readHeader(reinterpret_cast<const uint8_t*>(source), length, h)) return 0;
+    return consistent(h, length) ? h.size : 0;
+}
+
+size_t qlz_compress(const void* source, char* destination, size_t size, qlz_state_compress* state) {
+    if (size == 0 || size > kMaxInput) return 0;
+    const auto* in = static_cast<const uint8_t*>(source);
+    auto* block = reinterpret_cast<uint8_t*>(destination);
+    const size_t headerSize = size < kLongHeaderFrom ? 3 : 9;
+    size_t body = compressBody(in, size, block + headerSize, state->slot);
+    const bool compressed = body != 0;
+    if (!compressed) {
+        std::memcpy(block + headerSize, in, size);
+        body = size;
+    }
+    const size_t total = headerSize + body;
+    block[0] = kFlagsFixed | (compressed ? kFlagCompressed : 0) |
+               (headerSize == 9 ? kFlagLongHeader : 0);
+    if (headerSize == 3) {
+        block[1] = uint8_t(total);
+        block[2] = uint8_t(size);
+    } else {
+        write32(block + 1, uint32_t(total));
+        write32(block + 5, uint32_t(size));
+    }
+    return total;
+}
+
+size_t qlz_decompress(const char* source, size_t length, void* destination, size_t capacity,
+                      qlz_state_decompress* state) {
+    const auto* block = reinterpret_cast<const uint8_t*>(source);
+    BlockHeader h;
+    if (!readHeader(block, length, h) || !consistent(h, length) || h.size > capacity) return 0;
+    auto* out = static_cast<uint8_t*>(destination);
+    const uint8_t* body = block + h.headerSize;
+    if (!h.compressed) {
+        std::memcpy(out, body, h.size);
+        return h.size;
+    }
+    return decompressBody(body, block + length, out, h.size, state->slot) ? h.size : 0;
+}

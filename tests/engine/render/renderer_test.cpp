@@ -1,0 +1,188 @@
+// The SDL renderer on a software frame, the null renderer and screenshots.
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+#include "engine/backend/headless/NullRenderer.h"
+#include "engine/scene/Texture2D.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::TextureId;
+using engine::Vertex;
+using rendertest::Frame;
+using rendertest::readFrame;
+
+const Color4B kBlack(0, 0, 0, 255);
+const Color4B kRed(255, 0, 0, 255);
+const Color4B kBlue(0, 0, 255, 255);
+const Color4B kWhite(255, 255, 255, 255);
+
+// A rectangle in frame pixels mapped to the texture rectangle (u0,v0)-(u1,v1).
+void drawQuad(engine::Renderer& r, TextureId texture, float x0, float y0, float x1, float y1,
+              Color4B tint = kWhite, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
+    Vertex v[4] = {{x0, y0, u0, v0, tint.r, tint.g, tint.b, tint.a},
+                   {x1, y0, u1, v0, tint.r, tint.g, tint.b, tint.a},
+                   {x1, y1, u1, v1, tint.r, tint.g, tint.b, tint.a},
+                   {x0, y1, u0, v1, tint.r, tint.g, tint.b, tint.a}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    r.drawTriangles(texture, v, 4, indices, 6);
+}
+
+class SoftwareRendererTest : public ::testing::Test {
+protected:
+    std::unique_ptr<engine::SdlRenderer> renderer = engine::createSoftwareRenderer(32, 16);
+
+    TextureId texture(int w, int h, const rendertest::PixelFn& fn) {
+        std::vector<uint8_t> rgba = rendertest::makePixels(w, h, fn);
+        return renderer->createTexture(w, h, rgba.data());
+    }
+};
+
+TEST_F(SoftwareRendererTest, SolidAndTintedTrianglesLandOnTheirPixels) {
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->frameWidth(), 32);
+    EXPECT_EQ(renderer->frameHeight(), 16);
+    TextureId white = texture(1, 1, [](int, int) { return kWhite; });
+    ASSERT_NE(white, 0u);
+
+    renderer->beginFrame(Color4B(10, 20, 30, 255));
+    drawQuad(*renderer, 0, 0, 0, 8, 8, kRed);                         // solid colour
+    drawQuad(*renderer, white, 8, 0, 16, 8, Color4B(0, 255, 0, 255));  // white texel tinted green
+    drawQuad(*renderer, white, 16, 0, 24, 8, Color4B(255, 255, 255, 128));  // half transparent
+    renderer->endFrame();
+
+    Frame f = readFrame(*renderer);
+    ASSERT_EQ(f.width, 32);
+    ASSERT_EQ(f.height, 16);
+    EXPECT_COLOR_NEAR(f.at(0, 0), kRed);
+    EXPECT_COLOR_NEAR(f.at(7, 7), kRed);
+    EXPECT_COLOR_NEAR(f.at(12, 4), Color4B(0, 255, 0, 255));
+    // White at alpha 128 over the clear colour.
+    EXPECT_COLOR_NEAR(f.at(20, 4), Color4B(133, 138, 143, 255));
+    EXPECT_COLOR_NEAR(f.at(4, 12), Color4B(10, 20, 30, 255));
+    EXPECT_COLOR_NEAR(f.at(28, 4), Color4B(10, 20, 30, 255));
+}
+
+TEST_F(SoftwareRendererTest, NearestAndLinearSamplingEachApplyToTheirOwnDraws) {
+    TextureId redBlue = texture(2, 1, [](int x, int) { return x == 0 ? kRed : kBlue; });
+    ASSERT_NE(redBlue, 0u);
+    auto blended = [](Color4B c) { return c.r > 20 && c.r < 235 && c.b > 20 && c.b < 235; };
+
+    // One frame: linear on the top half, then nearest on the bottom half. The mode change must
+    // not reach back to the draw already queued.
+    renderer->beginFrame(kBlack);
+    renderer->setTextureLinear(redBlue, true);
+    drawQuad(*renderer, redBlue, 0, 0, 32, 8);
+    renderer->setTextureLinear(redBlue, false);
+    drawQuad(*renderer, redBlue, 0, 8, 32, 16);
+    renderer->endFrame();
+    Frame f = readFrame(*renderer);
+
+    EXPECT_GE(f.count(0, 0, 32, 8, blended), 8 * 8) << "linear shows a ramp between the texels";
+    EXPECT_EQ(f.count(0, 8, 32, 16, blended), 0) << "nearest shows only the two texels";
+    EXPECT_COLOR_NEAR(f.at(2, 12), kRed);
+    EXPECT_COLOR_NEAR(f.at(29, 12), kBlue);
+}
+
+TEST_F(SoftwareRendererTest, DrawsKeepTheirOrderAcrossTexturesAndMergeWhenTheyShareOne) {
+    TextureId red = texture(1, 1, [](int, int) { return kRed; });
+    TextureId blue = texture(1, 1, [](int, int) { return kBlue; });
+    long before = renderer->geometryCalls();
+    renderer->beginFrame(kBlack);
+    drawQuad(*renderer, red, 0, 0, 16, 16);
+    drawQuad(*renderer, blue, 8, 0, 24, 16);
+    drawQuad(*renderer, red, 16, 0, 32, 16);
+    for (int i = 0; i < 10; ++i) drawQuad(*renderer, red, float(i), 15, float(i + 1), 16);
+    renderer->endFrame();
+    Frame f = readFrame(*renderer);
+
+    EXPECT_COLOR_NEAR(f.at(4, 4), kRed);
+    EXPECT_COLOR_NEAR(f.at(12, 4), kBlue);   // blue over the first red
+    EXPECT_COLOR_NEAR(f.at(20, 4), kRed);    // the last red over blue
+    // red, blue, then red with the ten small quads in one call.
+    EXPECT_EQ(renderer->geometryCalls() - before, 3);
+}
+
+TEST_F(SoftwareRendererTest, BadDrawsAndTexturesAreRefusedWithoutHarm) {
+    std::vector<uint8_t> pixel = {255, 255, 255, 255};
+    EXPECT_EQ(renderer->createTexture(0, 1, pixel.data()), 0u);
+    EXPECT_EQ(renderer->createTexture(1, 1, nullptr), 0u);
+    TextureId gone = texture(1, 1, [](int, int) { return kRed; });
+    renderer->destroyTexture(gone);
+    renderer->destroyTexture(gone);        // twice: no effect
+    renderer->setTextureLinear(gone, true);
+
+    Vertex v[3] = {{0, 0, 0, 0, 255, 0, 0, 255}, {32, 0, 1, 0, 255, 0, 0, 255}, {0, 16, 0, 1, 255, 0, 0, 255}};
+    const int outOfRange[3] = {0, 1, 3};
+    const int fine[3] = {0, 1, 2};
+    renderer->beginFrame(kBlack);
+    drawQuad(*renderer, gone, 0, 0, 32, 16);            // destroyed texture
+    drawQuad(*renderer, 12345, 0, 0, 32, 16);           // never made
+    renderer->drawTriangles(0, v, 3, outOfRange, 3);   // index past the vertices
+    renderer->drawTriangles(0, v, 3, fine, 2);         // not a whole triangle
+    renderer->drawTriangles(0, nullptr, 3, fine, 3);
+    renderer->endFrame();
+    Frame f = readFrame(*renderer);
+    EXPECT_EQ(f.count(0, 0, 32, 16, [](Color4B c) { return !rendertest::near(c, kBlack); }), 0);
+}
+
+TEST_F(SoftwareRendererTest, ResizedFrameKeepsTexturesAndReadsAtTheNewSize) {
+    TextureId red = texture(1, 1, [](int, int) { return kRed; });
+    renderer->setFrameSize(8, 40);
+    renderer->setFrameSize(0, 10);   // ignored
+    EXPECT_EQ(renderer->frameWidth(), 8);
+    EXPECT_EQ(renderer->frameHeight(), 40);
+    renderer->beginFrame(kBlack);
+    drawQuad(*renderer, red, 0, 20, 8, 40);
+    renderer->endFrame();
+    Frame f = readFrame(*renderer);
+    ASSERT_EQ(f.width, 8);
+    ASSERT_EQ(f.height, 40);
+    EXPECT_COLOR_NEAR(f.at(4, 10), kBlack);
+    EXPECT_COLOR_NEAR(f.at(4, 39), kRed);
+}
+
+TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
+    rendertest::ScratchDir dir;
+    renderer->beginFrame(kBlack);
+    drawQuad(*renderer, 0, 0, 0, 16, 16, kRed);
+    drawQuad(*renderer, 0, 16, 0, 32, 16, Color4B(0, 255, 0, 255));
+    renderer->endFrame();
+    Frame f = readFrame(*renderer);
+    std::string path = dir.file("shot.png");
+    ASSERT_TRUE(engine::saveScreenshot(*renderer, path));
+
+    engine::Data png = engine::FileUtils::getInstance()->getDataFromFile(path);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(png.bytes()) + 1, 3), "PNG");
+    engine::Texture2D* back = engine::Texture2D::createWithImageData(png.bytes(), png.size());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getPixelsWide(), 32);
+    EXPECT_EQ(back->getPixelsHigh(), 16);
+    EXPECT_EQ(back->getPixels(), f.rgba);
+    engine::AutoreleasePool::current().drain();
+
+    EXPECT_FALSE(engine::saveScreenshot(*renderer, dir.file("no/such/folder/shot.png")));
+}
+
+TEST(NullRenderer, TakesEverythingAndKeepsNoPixels) {
+    engine::NullRenderer null(100, 50);
+    std::vector<uint8_t> pixel = {1, 2, 3, 4};
+    TextureId a = null.createTexture(1, 1, pixel.data());
+    TextureId b = null.createTexture(1, 1, pixel.data());
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(null.createTexture(0, 0, pixel.data()), 0u);
+    null.beginFrame(kBlack);
+    drawQuad(null, a, 0, 0, 10, 10);
+    null.endFrame();
+    null.setFrameSize(720, 1280);
+    EXPECT_EQ(null.frameWidth(), 720);
+    EXPECT_EQ(null.frameHeight(), 1280);
+    rendertest::ScratchDir dir;
+    EXPECT_FALSE(engine::saveScreenshot(null, dir.file("shot.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("shot.png")));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "tools/assetgen/TtfText.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace assetgen {
+
+std::u32string decodeUtf8(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (n < 0 || i + n >= s.size() + (n == 0)) {  // a lead byte without its continuation
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 0 ? c : c & (0x3f >> n);
+    bool good = true;
+    for (int k = 1; k <= n; ++k) {
+      unsigned char cc = s[i + k];
+      if ((cc & 0xc0) != 0x80) good = false;
+      cp = (cp << 6) | (cc & 0x3f);
+    }
+    i += good ? n + 1 : 1;
+    if (good) out.push_back(cp);
+  }
+  return out;
+}
+
+TtfText::TtfText() : ok_(TTF_Init() == 0) {}
+
+TtfText::~TtfText() {
+  for (auto& entry : fonts_) TTF_CloseFont(entry.second);
+  if (ok_) TTF_Quit();
+}
+
+TTF_Font* TtfText::font(const std::string& path, int size) {
+  auto key = std::make_pair(path, size);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = ok_ ? TTF_OpenFont(path.c_str(), size) : nullptr;
+  if (f) fonts_[key] = f;
+  return f;
+}
+
+Canvas TtfText::render(const std::string& fontPath, int pixelSize, const std::string& utf8,
+                       Rgba colour, TextEdge edge, const char* script, bool bold) {
+  TTF_Font* f = font(fontPath, pixelSize);
+  if (!f || utf8.empty()) return Canvas();
+  TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+  TTF_SetFontScriptName(f, script ? script : "Zyyy");
+  SDL_Color fg{colour.r, colour.g, colour.b, 255};
+  SDL_Surface* s = edge == TextEdge::Hard ? TTF_RenderUTF8_Solid(f, utf8.c_str(), fg)
+                                          : TTF_RenderUTF8_Blended(f, utf8.c_str(), fg);
+  if (!s) return Canvas();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return Canvas();
+  Canvas out(rgba->w, rgba->h);
+  for (int y = 0; y < rgba->h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x) {
+      uint8_t a = row[4 * x + 3];
+      if (a) out.set(x, y, Rgba{colour.r, colour.g, colour.b, a});
+    }
+  }
+  SDL_FreeSurface(rgba);
+  int bx, by, bw, bh;
+  return out.bounds(bx, by, bw, bh) ? out.crop(bx, by, bw, bh) : Canvas();
+}
+
+bool TtfText::covers(const std::string& fontPath, const std::string& utf8) {
+  TTF_Font* f = font(fontPath, 16);
+  if (!f) return false;
+  for (char32_t cp : decodeUtf8(utf8))
+    if (!TTF_GlyphIsProvided32(f, cp)) return false;
+  return true;
+}
+
+}  // namespace assetgen

@@ -1,0 +1,94 @@
+// The game's touch nodes and its button.
+//
+// TouchNode registers its own one-by-one touch listener (swallowing, scene-graph priority) while
+// it is in the running scene and forwards the phases to four virtual handlers; moves of less
+// than one design unit are ignored. TouchGuard claims a touch only when the node and all its
+// ancestors are visible and the touch lies in its content rectangle (edges included).
+// SimpleButton grows to 1.1 while pressed and calls the callback stored for each event kind.
+#pragma once
+
+#include <functional>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+class Event;
+class EventListenerTouchOneByOne;
+class Touch;
+}
+
+// Button event kinds; their values index SimpleButton's callback slots. 0-3 and 8 are never
+// fired by a button (the play scene stores handlers under 0 and 1 besides the real kinds).
+enum XControlEvent {
+    XReserved0 = 0,
+    XReserved1 = 1,
+    XReserved2 = 2,
+    XReserved3 = 3,
+    XTouchDown = 4,
+    XTouchUpInside = 5,
+    XTouchUpOutside = 6,
+    XTouchCancel = 7,
+    XReserved8 = 8,
+};
+
+class TouchNode : public engine::Node {
+public:
+    void onEnter() override;
+    void onExit() override;
+
+    virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    virtual void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    virtual void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    virtual void onTouchCancelled(engine::Touch* touch, engine::Event* event);
+
+    bool preTouchBegan(engine::Touch* touch, engine::Event* event);
+    void preTouchMoved(engine::Touch* touch, engine::Event* event);
+    void preTouchEnded(engine::Touch* touch, engine::Event* event);
+    void preTouchCancelled(engine::Touch* touch, engine::Event* event);
+
+protected:
+    // True when this node and every ancestor are visible.
+    bool isShownWithAncestors() const;
+
+    engine::EventListenerTouchOneByOne* touchListener = nullptr;   // held by the dispatcher
+    float lastTouchX = 0, lastTouchY = 0;                           // world space
+};
+
+class TouchGuard : public TouchNode {
+public:
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    // `point` in this node's space: inside when 0 <= x <= width and 0 <= y <= height.
+    bool isPointInside(const engine::Vec2& point) const;
+};
+
+class SimpleButton : public TouchGuard {
+public:
+    using Callback = std::function<void(engine::Ref* sender, XControlEvent kind)>;
+    static constexpr int kSlotCount = 9;
+
+    static SimpleButton* create();
+
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return highlighted_; }
+
+    // Stores `callback` for event kind `kind` (0..8); an empty callable clears the slot.
+    void setCallback(XControlEvent kind, Callback callback);
+    // Runs on a release inside, before the XTouchUpInside callback.
+    void setReleaseInsideAction(std::function<void()> action) { releaseInside_ = std::move(action); }
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+
+private:
+    void showPressed(bool pressed);
+    void fire(XControlEvent kind);
+
+    bool highlighted_ = false;
+    bool enabled_ = true;
+    Callback slots_[kSlotCount];
+    std::function<void()> releaseInside_;
+};
