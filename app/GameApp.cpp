@@ -1,18 +1,16 @@
 #include "app/GameApp.h"
 
-#include <cstdio>
 #include <memory>
-#include <new>
 
 #include "app/InitWorld.h"
 #include "app/ArchiveSettings.h"
 #include "app/ZipFileUtils.h"
+#include "android/AndroidMain.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 
 namespace {
 
-std::unique_ptr<GameApp> g_app;
 GameData* g_gameData = nullptr;
 
 }  // namespace
@@ -68,15 +66,10 @@ void GameApp::applicationDidEnterBackground() { engine::Director::getInstance()-
 
 void GameApp::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
-void startGameApp() {
-    std::fprintf(stderr, "main: Tavomi native start\n");
-    g_app.reset();
-    g_app.reset(new (std::nothrow) GameApp());
-}
+// The start hook (android/AndroidMain) owns the one application object it gets from here.
+std::shared_ptr<void> CreateGameApp() { return std::make_shared<GameApp>(); }
 
-GameApp* runningGameApp() { return g_app.get(); }
-
-void stopGameApp() { g_app.reset(); }
+GameApp* runningGameApp() { return dynamic_cast<GameApp*>(engine::Application::getInstance()); }
 
 GameData* GameData::share() {
     Create();

@@ -20,13 +20,8 @@ public:
 // asks, but at least 224 high, and then at most 140 wide.
 engine::Size designSizeForFrame(const engine::Size& frame);
 
-// The start hook: logs one line, creates the single GameApp (destroying an earlier one) and
-// keeps it for the life of the process.
-void startGameApp();
-// The GameApp kept by the start hook, or null.
+// The running GameApp (made by the start hook through CreateGameApp), or null.
 GameApp* runningGameApp();
-// Destroys the kept GameApp (desktop shutdown).
-void stopGameApp();
 
 // GameData: an empty placeholder singleton nothing in the game uses.
 class GameData {

@@ -118,7 +118,8 @@ bool ZipFileUtils::readMember(const std::string& memberName, std::vector<uint8_t
     for (auto archive = archives_.rbegin(); archive != archives_.rend(); ++archive) {
         auto member = archive->members->find(memberName);
         if (member == archive->members->end()) continue;
-        if (zipreader::readMember(archive->handle, member->second, archive->password, out)) {
+        if (zipreader::readMember(archive->handle, member->second, archive->password, out,
+                                  archive->data.get())) {
             return true;
         }
         // Wrong password or damaged bytes: the archive cannot change, so it never holds this

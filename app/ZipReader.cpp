@@ -82,38 +82,41 @@ bool isPlausible(const unz_file_info64& info, uint64_t archiveBytes) {
 
 // --- member decoding ---------------------------------------------------------------------------
 
-constexpr size_t kRawChunk = 64 * 1024;
+constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kEncryptionHeader = 12;
 
 // Traditional PKWARE encryption (the ZIP application note's "traditional" scheme).
 class TraditionalCipher {
 public:
     explicit TraditionalCipher(const std::string& password) : table_(get_crc_table()) {
-        for (char c : password) update(static_cast<uint8_t>(c));
+        for (char c : password) update(keys_, static_cast<uint8_t>(c));
     }
-    void decrypt(uint8_t* bytes, size_t count) {
+    void decrypt(const uint8_t* in, uint8_t* out, size_t count) {
+        uint32_t keys[3] = {keys_[0], keys_[1], keys_[2]};   // kept in registers, not memory
         for (size_t i = 0; i < count; ++i) {
-            const uint32_t t = (keys_[2] & 0xffff) | 2;
-            bytes[i] = static_cast<uint8_t>(bytes[i] ^ (((t * (t ^ 1)) >> 8) & 0xff));
-            update(bytes[i]);
+            const uint32_t t = (keys[2] & 0xffff) | 2;
+            const uint8_t plain = static_cast<uint8_t>(in[i] ^ (((t * (t ^ 1)) >> 8) & 0xff));
+            out[i] = plain;
+            update(keys, plain);
         }
+        std::copy(keys, keys + 3, keys_);
     }
 
 private:
+    void update(uint32_t* keys, uint8_t plain) const {
+        keys[0] = crcStep(keys[0], plain);
+        keys[1] = (keys[1] + (keys[0] & 0xff)) * 134775813u + 1;
+        keys[2] = crcStep(keys[2], static_cast<uint8_t>(keys[1] >> 24));
+    }
     uint32_t crcStep(uint32_t crc, uint8_t byte) const {
         return static_cast<uint32_t>(table_[(crc ^ byte) & 0xff]) ^ (crc >> 8);
-    }
-    void update(uint8_t plain) {
-        keys_[0] = crcStep(keys_[0], plain);
-        keys_[1] = (keys_[1] + (keys_[0] & 0xff)) * 134775813u + 1;
-        keys_[2] = crcStep(keys_[2], static_cast<uint8_t>(keys_[1] >> 24));
     }
 
     uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
     const z_crc_t* table_;
 };
 
-// Turns a member's raw bytes, fed in order, into exactly `out.size()` plain bytes.
+// Turns a member's stored bytes, fed in order, into exactly `out.size()` plain bytes.
 class MemberDecoder {
 public:
     MemberDecoder(const Member& member, const std::string& password, std::vector<uint8_t>& out)
@@ -124,6 +127,7 @@ public:
         } else {
             ready_ = member.method == 0;
         }
+        if (encrypted_) plain_.resize(kChunk);
     }
     ~MemberDecoder() {
         if (inflating_) inflateEnd(&stream_);
@@ -133,32 +137,47 @@ public:
 
     bool ready() const { return ready_; }
 
-    bool feed(uint8_t* bytes, size_t count) {
-        if (encrypted_) {
-            cipher_.decrypt(bytes, count);
-            if (headerSeen_ < kEncryptionHeader) {
-                const size_t take = std::min(kEncryptionHeader - headerSeen_, count);
-                headerSeen_ += take;
-                bytes += take;
-                count -= take;
-                // The header's last byte repeats a known byte: a cheap test of the password.
-                if (headerSeen_ == kEncryptionHeader && bytes[-1] != passwordCheckByte()) return false;
-            }
+    bool feed(const uint8_t* bytes, size_t count) {
+        if (!encrypted_) return decode(bytes, count);
+        while (count > 0) {
+            const size_t take = std::min(count, kChunk);
+            cipher_.decrypt(bytes, plain_.data(), take);
+            if (!decodeDecrypted(plain_.data(), take)) return false;
+            bytes += take;
+            count -= take;
         }
-        return count == 0 || (member_.method == 0 ? copy(bytes, count) : inflateSome(bytes, count));
+        return true;
     }
 
     // Every declared byte produced, the stream complete and the checksum right.
     bool finished() const {
         const bool complete = member_.method == 0 || streamEnded_;
-        return complete && produced_ == out_.size() && (!encrypted_ || headerSeen_ == kEncryptionHeader) &&
+        return complete && produced_ == out_.size() &&
+               (!encrypted_ || headerSeen_ == kEncryptionHeader) &&
                crc32(0, out_.data(), static_cast<uInt>(out_.size())) == member_.crc;
     }
 
 private:
+    bool decodeDecrypted(const uint8_t* bytes, size_t count) {
+        if (headerSeen_ < kEncryptionHeader) {
+            const size_t take = std::min(kEncryptionHeader - headerSeen_, count);
+            headerSeen_ += take;
+            bytes += take;
+            count -= take;
+            // The header's last byte repeats a known byte: a quick test of the password.
+            if (headerSeen_ == kEncryptionHeader && bytes[-1] != passwordCheckByte()) return false;
+        }
+        return decode(bytes, count);
+    }
+
     uint8_t passwordCheckByte() const {
         const bool checksumFollowsData = member_.flags & 8;
         return static_cast<uint8_t>(checksumFollowsData ? member_.dosTime >> 8 : member_.crc >> 24);
+    }
+
+    bool decode(const uint8_t* bytes, size_t count) {
+        if (count == 0) return true;
+        return member_.method == 0 ? copy(bytes, count) : inflateSome(bytes, count);
     }
 
     bool copy(const uint8_t* bytes, size_t count) {
@@ -168,18 +187,22 @@ private:
         return true;
     }
 
-    bool inflateSome(uint8_t* bytes, size_t count) {
+    bool inflateSome(const uint8_t* bytes, size_t count) {
         if (streamEnded_) return false;   // bytes after the end of the stream
-        stream_.next_in = bytes;
-        stream_.avail_in = static_cast<uInt>(count);
-        while (stream_.avail_in > 0) {
-            stream_.next_out = out_.data() + produced_;
+        // zlib reads through a non-const pointer but never writes the input.
+        stream_.next_in = const_cast<Bytef*>(bytes);
+        uint8_t none = 0;   // zlib wants somewhere to write even when nothing may be written
+        while (count > 0) {
+            const uInt piece = static_cast<uInt>(std::min<size_t>(count, 1u << 30));
+            stream_.avail_in = piece;
+            stream_.next_out = produced_ < out_.size() ? out_.data() + produced_ : &none;
             stream_.avail_out = static_cast<uInt>(out_.size() - produced_);
             const int result = inflate(&stream_, Z_NO_FLUSH);
             produced_ = out_.size() - stream_.avail_out;
+            count -= piece - stream_.avail_in;
             if (result == Z_STREAM_END) {
                 streamEnded_ = true;
-                return stream_.avail_in == 0;
+                return count == 0;
             }
             // Z_BUF_ERROR here means more output than the declared size.
             if (result != Z_OK) return false;
@@ -191,6 +214,7 @@ private:
     std::vector<uint8_t>& out_;
     TraditionalCipher cipher_;
     const bool encrypted_;
+    std::vector<uint8_t> plain_;   // decrypted bytes on their way to the decoder
     z_stream stream_{};
     bool inflating_ = false;
     bool ready_ = false;
@@ -198,6 +222,23 @@ private:
     size_t headerSeen_ = 0;
     size_t produced_ = 0;
 };
+
+// Feeds the member's stored bytes to `decoder`: straight from the archive's bytes in memory,
+// else through minizip's raw reads.
+bool feedStoredBytes(unzFile archive, const Member& member, const std::vector<uint8_t>* memory,
+                     MemberDecoder& decoder) {
+    if (memory) {
+        const uint64_t start = unzGetCurrentFileZStreamPos64(archive);
+        if (start > memory->size() || member.compressedSize > memory->size() - start) return false;
+        return decoder.feed(memory->data() + start, static_cast<size_t>(member.compressedSize));
+    }
+    std::vector<uint8_t> raw(kChunk);
+    for (;;) {
+        const int got = unzReadCurrentFile(archive, raw.data(), static_cast<unsigned>(raw.size()));
+        if (got <= 0) return got == 0;
+        if (!decoder.feed(raw.data(), static_cast<size_t>(got))) return false;
+    }
+}
 
 }  // namespace
 
@@ -238,7 +279,8 @@ bool readDirectory(unzFile archive, uint64_t archiveBytes, Directory& out) {
         if (unzGetFilePos64(archive, &position) != UNZ_OK) return false;
         if (isSafeMemberName(name) && isPlausible(info, archiveBytes)) {
             out.emplace(std::move(name),
-                        Member{position, info.uncompressed_size, static_cast<uint32_t>(info.crc),
+                        Member{position, info.uncompressed_size, info.compressed_size,
+                               static_cast<uint32_t>(info.crc),
                                static_cast<uint16_t>(info.flag),
                                static_cast<uint16_t>(info.compression_method),
                                static_cast<uint32_t>(info.dosDate)});
@@ -251,30 +293,22 @@ bool readDirectory(unzFile archive, uint64_t archiveBytes, Directory& out) {
 }
 
 bool readMember(unzFile archive, const Member& member, const std::string& password,
-                std::vector<uint8_t>& out) {
+                std::vector<uint8_t>& out, const std::vector<uint8_t>* memory) {
     out.clear();
     if (!archive || member.size > kMaxMemberBytes) return false;
     const bool encrypted = member.flags & 1;
     if (encrypted && password.empty()) return false;
     if (unzGoToFilePos64(archive, &member.position) != UNZ_OK) return false;
+    // Raw: minizip checks the local header and finds the stored bytes; the rest is ours.
     int method = 0;
     int level = 0;
     if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) return false;
 
     out.resize(static_cast<size_t>(member.size));
     MemberDecoder decoder(member, encrypted ? password : std::string(), out);
-    std::vector<uint8_t> raw(kRawChunk);
-    bool ok = decoder.ready();
-    while (ok) {
-        const int got = unzReadCurrentFile(archive, raw.data(), static_cast<unsigned>(raw.size()));
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = decoder.feed(raw.data(), static_cast<size_t>(got));
-    }
+    const bool fed = decoder.ready() && feedStoredBytes(archive, member, memory, decoder);
     unzCloseCurrentFile(archive);
-    if (ok && decoder.finished()) return true;
+    if (fed && decoder.finished()) return true;
     out.clear();
     return false;
 }

@@ -25,6 +25,7 @@ inline constexpr uint64_t kMaxMemberBytes = 64ull << 20;
 struct Member {
     unz64_file_pos position;   // where minizip finds the member's header
     uint64_t size;             // uncompressed, as declared
+    uint64_t compressedSize;   // stored bytes, with the 12-byte encryption header if any
     uint32_t crc;
     uint16_t flags;            // bit 0: encrypted; bit 3: sizes and checksum follow the data
     uint16_t method;           // 0 stored, 8 deflated
@@ -43,9 +44,10 @@ bool readDirectory(unzFile archive, uint64_t archiveBytes, Directory& out);
 
 // Reads one member whole, decrypting an encrypted member with `password`; false (and `out`
 // empty) when it cannot be opened, the password does not fit, it does not decode to exactly
-// the declared size or it fails its checksum.
+// the declared size or it fails its checksum. `memory` is the archive's bytes when it was
+// opened with openMemory: the member is then decoded straight from them.
 bool readMember(unzFile archive, const Member& member, const std::string& password,
-                std::vector<uint8_t>& out);
+                std::vector<uint8_t>& out, const std::vector<uint8_t>* memory = nullptr);
 
 // Relative, no empty, "." or ".." parts, no backslash: a name that stays inside the archive.
 bool isSafeMemberName(const std::string& name);

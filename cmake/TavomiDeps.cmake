@@ -9,6 +9,7 @@ pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
 
 # FindJNI finds the JDK only with JAVA_HOME set; derive it from javac when it is not.
 if(NOT DEFINED ENV{JAVA_HOME})

@@ -17,8 +17,8 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"
-#include "engine/platform/JniHelper.h"
 #include "engine/scene/Texture2D.h"
+#include "platform/ObjCalls.h"
 
 namespace desktop {
 namespace {
@@ -95,7 +95,7 @@ public:
                 for (const auto& record : audio_->take()) std::cout << record.toJson() << '\n';
                 break;
             case Op::Bridge:
-                for (const auto& record : engine::JniHelper::takeCallRecords()) std::cout << record.toJson() << '\n';
+                for (const std::string& record : ObjCalls::takeCallLog()) std::cout << record << '\n';
                 break;
             case Op::Shot:
                 if (!shot(cmd.text)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "android/AndroidMain.h"
 #include "app/GameApp.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -86,7 +87,6 @@ Launcher::Launcher(const Options& options) : options_(options) {}
 Launcher::~Launcher() {
     if (booted_) {
         engine::Director::getInstance()->reset();
-        stopGameApp();
     }
 }
 
@@ -98,7 +98,8 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
         files->setWritablePath(options_.userDir);
     }
 
-    startGameApp();
+    // The phone's start hook, as on the phone: it makes the one GameApp.
+    AndroidAppInit(nullptr);
     GameApp* app = runningGameApp();
     app->initGLContextAttrs();
     engine::Director* director = engine::Director::getInstance();

@@ -51,30 +51,20 @@ bool spacingPassed(int64_t now, int64_t since, int seconds) {
     return now >= due;
 }
 
-bool startsWithNoCase(const std::string& text, const char* prefix) {
+// `text` is `scheme` (lower case, compared in any letter case) followed by something.
+bool hasScheme(const std::string& text, const char* scheme) {
     size_t k = 0;
-    for (; prefix[k]; ++k) {
-        if (k >= text.size() || std::tolower(static_cast<unsigned char>(text[k])) != prefix[k]) {
+    for (; scheme[k]; ++k) {
+        if (k >= text.size() || std::tolower(static_cast<unsigned char>(text[k])) != scheme[k]) {
             return false;
         }
     }
     return text.size() > k;
 }
 
-void maskSecret(std::string& text) {
-    const std::string secret = bridge_settings::kChartboostAppSignature;
-    const auto sameNoCase = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    };
-    for (auto at = text.begin();;) {
-        at = std::search(at, text.end(), secret.begin(), secret.end(), sameNoCase);
-        if (at == text.end()) return;
-        const size_t offset = static_cast<size_t>(at - text.begin());
-        text.replace(offset, secret.size(), "****");
-        at = text.begin() + static_cast<std::ptrdiff_t>(offset + 4);
-    }
-}
+// Registered while the library loads, before the first call can be recorded.
+const bool g_signatureMasked =
+    (JniHelper::addMaskedText(bridge_settings::kChartboostAppSignature), true);
 
 #ifndef __ANDROID__
 std::vector<pid_t> g_browserOpeners;
@@ -150,8 +140,7 @@ void ReportAchievement(int value, const char* achievementId) {
 
 std::vector<std::string> takeCallLog() {
     std::vector<std::string> lines;
-    for (engine::JniCallRecord& record : JniHelper::takeCallRecords()) {
-        for (JniArg& arg : record.args) maskSecret(arg.text);
+    for (const engine::JniCallRecord& record : JniHelper::takeCallRecords()) {
         lines.push_back(record.toJson());
     }
     return lines;
@@ -165,7 +154,7 @@ bool OpenURLOnDesktop(const char* url) {
     if (!url) return false;
     std::string address = url;
     // Only web addresses: never a local file, and never something xdg-open reads as an option.
-    if (!startsWithNoCase(address, "http://") && !startsWithNoCase(address, "https://")) return false;
+    if (!hasScheme(address, "http://") && !hasScheme(address, "https://")) return false;
     for (unsigned char c : address) {
         if (c <= 0x20 || c == 0x7F) return false;
     }

@@ -79,9 +79,36 @@ bool consistent(const BlockHeader& h, size_t length) {
     return h.size / kMaxExpansion <= body;
 }
 
+// Little-endian loads for the compressor's hot loop, which stays 12 bytes clear of the end.
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// How far `a` and `b` agree, from `len` up to `limit` bytes.
+inline size_t extendMatch(const uint8_t* a, const uint8_t* b, size_t len, size_t limit) {
+    while (len + 8 <= limit) {
+        const uint64_t diff = load64(a + len) ^ load64(b + len);
+        if (diff != 0) return len + size_t(__builtin_ctzll(diff) >> 3);
+        len += 8;
+    }
+    while (len < limit && a[len] == b[len]) ++len;
+    return len;
+}
+
 // The compressed body of `in`, or 0 when storing the data as is is no longer.
-size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, uint32_t* slots) {
-    std::memset(slots, 0, kSlotCount * sizeof(uint32_t));
+size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compress& state) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the loads assume little-endian");
+    uint32_t* const slots = state.slot;
+    uint32_t* const heads = state.head;
+    // No three bytes read as 0xffffffff, so an empty slot never looks like a match.
+    std::memset(heads, 0xff, sizeof state.head);
     uint8_t* o = out;
     uint8_t* word = o;
     o += 4;
@@ -89,6 +116,7 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, uint32_t* slots) 
     unsigned items = 0;
     size_t i = 0;
     size_t filed = 0;   // positions below this are filed or lie inside a match
+    const size_t matchRegionEnd = n >= kMatchStartMargin ? n - kMatchStartMargin + 1 : 0;
     while (i < n) {
         if (items == kGroupItems) {
             write32(word, bits | kWordEnd);
@@ -99,16 +127,19 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, uint32_t* slots) 
             bits = 0;
             items = 0;
         }
-        if (i + kMatchStartMargin <= n) {
-            for (; filed + kMinMatch <= i; ++filed) file(slots, in, filed);
-            const uint32_t three = read3(in + i);
+        if (i < matchRegionEnd) {
+            for (; filed + kMinMatch <= i; ++filed) {
+                const uint32_t three = load32(in + filed) & 0xffffff;
+                const unsigned slot = slotOf(three);
+                slots[slot] = uint32_t(filed + 1);
+                heads[slot] = three;
+            }
+            const uint32_t three = load32(in + i) & 0xffffff;
             const unsigned slot = slotOf(three);
-            const uint32_t entry = slots[slot];
-            if (entry != 0 && read3(in + entry - 1) == three) {
-                const uint8_t* from = in + entry - 1;
+            if (heads[slot] == three) {
+                const uint8_t* from = in + slots[slot] - 1;
                 const size_t limit = std::min(kMaxMatch, n - kMatchEndMargin - i);
-                size_t len = kMinMatch;
-                while (len < limit && from[len] == in[i + len]) ++len;
+                const size_t len = extendMatch(from, in + i, kMinMatch, limit);
                 if (len <= kMaxShortMatch) {
                     const uint32_t code = slot << 4 | uint32_t(len - 2);
                     o[0] = uint8_t(code);
@@ -123,7 +154,11 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, uint32_t* slots) 
                 }
                 bits |= 1u << items;
                 ++items;
-                for (; filed <= i; ++filed) file(slots, in, filed);
+                for (; filed <= i; ++filed) {
+                    const uint32_t t = load32(in + filed) & 0xffffff;
+                    slots[slotOf(t)] = uint32_t(filed + 1);
+                    heads[slotOf(t)] = t;
+                }
                 i += len;
                 filed = i;
                 continue;
@@ -154,8 +189,12 @@ bool decompressBody(const uint8_t* in, const uint8_t* inEnd, uint8_t* out, size_
         if (!(word & 1)) {
             // A run of literals, up to the next match or the end of the word.
             const size_t run = std::min<size_t>(__builtin_ctz(word), n - pos);
-            if (size_t(inEnd - in) < run) return false;
-            std::memcpy(out + pos, in, run);
+            if (run <= 16 && inEnd - in >= 16 && n - pos >= 16) {
+                std::memcpy(out + pos, in, 16);   // the bytes past the run are written again later
+            } else {
+                if (size_t(inEnd - in) < run) return false;
+                std::memcpy(out + pos, in, run);
+            }
             in += run;
             pos += run;
             word >>= run;
@@ -178,7 +217,12 @@ bool decompressBody(const uint8_t* in, const uint8_t* inEnd, uint8_t* out, size_
         if (entry == 0 || len > n - pos) return false;
         const uint8_t* from = out + entry - 1;   // at least 3 bytes back
         uint8_t* to = out + pos;
-        for (size_t k = 0; k < len; ++k) to[k] = from[k];
+        if (to - from >= 8 && n - pos >= len + 8) {
+            // Chunks of 8 that never overlap; the last may spill past the match, not the output.
+            for (size_t k = 0; k < len; k += 8) std::memcpy(to + k, from + k, 8);
+        } else {
+            for (size_t k = 0; k < len; ++k) to[k] = from[k];
+        }
         for (; filed <= pos; ++filed) file(slots, out, filed);
         pos += len;
         filed = pos;
@@ -211,7 +255,7 @@ size_t qlz_compress(const void* source, char* destination, size_t size, qlz_stat
     const auto* in = static_cast<const uint8_t*>(source);
     auto* block = reinterpret_cast<uint8_t*>(destination);
     const size_t headerSize = size < kLongHeaderFrom ? 3 : 9;
-    size_t body = compressBody(in, size, block + headerSize, state->slot);
+    size_t body = compressBody(in, size, block + headerSize, *state);
     const bool compressed = body != 0;
     if (!compressed) {
         std::memcpy(block + headerSize, in, size);

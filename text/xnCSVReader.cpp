@@ -127,10 +127,11 @@ void xnCSVReader::Parse(const char* data, size_t length) {
         if (c != sepLast) continue;
         const size_t cellLength = i + 1 - cellStart;
         const char* cell = data + cellStart;
-        if (sepLength > 1 && (cellLength < sepLength || std::memcmp(cell + cellLength - sepLength,
-                                                                    separator.data(),
-                                                                    sepLength - 1) != 0)) {
-            continue;   // the last byte matched already
+        if (sepLength > 1) {   // its last byte matched; the rest must end this cell too
+            if (cellLength < sepLength) continue;
+            if (std::memcmp(cell + cellLength - sepLength, separator.data(), sepLength - 1) != 0) {
+                continue;
+            }
         }
         if (cell[0] == '"' && !QuotedCellClosesAt(cell, cellLength, sepLength)) continue;
         AppendCell(cell, cellLength - sepLength, *row);

@@ -1,6 +1,7 @@
 // xnCSVReader against the plain per-byte statement of the format (tests/text/CsvReference.h),
 // on a 4 MiB table shaped like "lang.csv" and on one 256 KiB quoted cell. After the runs the
-// speed-up of the reader over the reference is printed for each input.
+// speed-up of the reader over the reference is printed for each input. The reader also reads
+// quoted cells of 64 KiB and 1 MiB: a steady rate across the sizes shows the parse is linear.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr size_t kTableBytes = 4u << 20;
-constexpr size_t kCellBytes = 256u << 10;
 
 // Cell text: words, UTF-8, and now and then an escaped quote or a "/n".
 std::string Words(std::mt19937& rng, size_t bytes, bool quoted) {
@@ -38,22 +38,24 @@ std::string MakeTable() {
         for (int column = 1; column < 7; ++column) {
             const bool quoted = rng() % 3 == 0;
             text += ",";
-            text += quoted ? "\"" + Words(rng, 4 + rng() % 24, true) + "\"" : Words(rng, 4 + rng() % 16, false);
+            text += quoted ? "\"" + Words(rng, 4 + rng() % 24, true) + "\""
+                           : Words(rng, 4 + rng() % 16, false);
         }
         text += "\r\n";
     }
     return text;
 }
 
-std::string MakeLongCell() {
+std::string MakeLongCell(size_t bytes) {
     std::mt19937 rng(2);
-    return "1,2\r\nkey,English\r\nlong,\"" + Words(rng, kCellBytes, true) + "\"\r\n";
+    return "1,2\r\nkey,English\r\nlong,\"" + Words(rng, bytes, true) + "\"\r\n";
 }
 
+// 0: the table; 1, 2, 3: one quoted cell of 256 KiB, 64 KiB, 1 MiB.
 const std::string& Input(int which) {
-    static const std::string table = MakeTable();
-    static const std::string cell = MakeLongCell();
-    return which == 0 ? table : cell;
+    static const std::string inputs[] = {MakeTable(), MakeLongCell(256u << 10),
+                                         MakeLongCell(64u << 10), MakeLongCell(1u << 20)};
+    return inputs[which];
 }
 
 void BM_Reader(benchmark::State& state) {
@@ -76,8 +78,8 @@ void BM_Reference(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_Reader)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reference)->Arg(0)->Arg(1)->ArgName("input")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader)->DenseRange(0, 3)->ArgName("input")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference)->DenseRange(0, 1)->ArgName("input")->Unit(benchmark::kMillisecond);
 
 // Keeps the time per iteration of every run so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -85,7 +87,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
         }
     }
     void PrintRatios() const {

@@ -1,6 +1,8 @@
 #include "engine/platform/JniHelper.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -13,6 +15,10 @@ std::atomic<JavaVM*> g_javaVM{nullptr};
 
 std::mutex g_recordsLock;
 std::deque<JniCallRecord> g_records;
+std::vector<std::string>& maskedTexts() {  // filled during static start-up of other files
+    static std::vector<std::string> texts;
+    return texts;
+}
 
 // Detaches a thread that getEnv() attached, when that thread ends.
 struct ThreadDetacher {
@@ -147,10 +153,30 @@ bool argumentsMatch(const char* signature, char returnType, const std::vector<Jn
     return true;
 }
 
+void mask(std::string& text, const std::string& secret) {
+    const auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    };
+    constexpr std::string_view kMask = "****";
+    for (size_t from = 0;;) {
+        const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                                    secret.begin(), secret.end(), sameLetter);
+        if (at == text.end()) return;
+        from = static_cast<size_t>(at - text.begin());
+        text.replace(from, secret.size(), kMask);
+        from += kMask.size();
+    }
+}
+
 void recordCall(const char* methodName, const char* signature, const std::vector<JniArg>& args) {
     std::lock_guard<std::mutex> guard(g_recordsLock);
     if (g_records.size() == JniHelper::kMaxCallRecords) g_records.pop_front();
-    g_records.push_back({methodName, signature, args});
+    JniCallRecord record{methodName, signature, args};
+    for (JniArg& arg : record.args) {
+        for (const std::string& secret : maskedTexts()) mask(arg.text, secret);
+    }
+    g_records.push_back(std::move(record));
 }
 
 // The void and int calls: record, check, look up, convert and call. False when skipped or when
@@ -274,6 +300,12 @@ std::vector<JniCallRecord> JniHelper::takeCallRecords() {
                                      std::make_move_iterator(g_records.end()));
     g_records.clear();
     return taken;
+}
+
+void JniHelper::addMaskedText(const std::string& secret) {
+    if (secret.empty()) return;
+    std::lock_guard<std::mutex> guard(g_recordsLock);
+    maskedTexts().push_back(secret);
 }
 
 jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& text) {

@@ -7,6 +7,7 @@
 // Every attempted call is recorded as {method, signature, arguments}, VM or not, so tools and
 // tests can see what was asked of the Java side. Records are taken with takeCallRecords(); at
 // most kMaxCallRecords are kept, the oldest going first, so nothing grows without a reader.
+// Secrets registered with addMaskedText() are masked before a record is kept.
 //
 // Calls are fire-and-forget: a Java exception thrown by the callee is cleared and dropped.
 #pragma once
@@ -78,6 +79,9 @@ public:
 
     // The calls recorded since the last take, oldest first.
     static std::vector<JniCallRecord> takeCallRecords();
+    // From now on every occurrence of `secret` (in any letter case) in a recorded text argument
+    // is kept as "****". The Java side still receives the real text.
+    static void addMaskedText(const std::string& secret);
 
     // A new Java string from UTF-8 text (invalid bytes become U+FFFD). Null without memory.
     static jstring newStringUTF8(JNIEnv* env, const std::string& text);

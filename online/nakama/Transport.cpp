@@ -29,7 +29,7 @@ using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
 using PlainStream = tcp::socket;
-using TlsStream = ssl::stream<tcp::socket>;
+using TlsStream = beast::ssl_stream<tcp::socket>;  // movable, unlike the Asio stream it wraps
 
 constexpr size_t kMaxReplyHeaderBytes = 16 << 10;
 // How long a released realtime client waits for the server to take its close frame.
@@ -72,7 +72,7 @@ NError transportError(const Network& net, error_code ec, Stage stage, bool timed
         case Stage::Tls: return {"TLS with " + net.where() + " failed: " + ec.message(), ErrorCode::Unavailable};
         case Stage::Exchange: break;
     }
-    if (ec.category() == http::error::bad_target.category() && ec != http::error::end_of_stream &&
+    if (ec.category() == make_error_code(http::error::bad_target).category() && ec != http::error::end_of_stream &&
         ec != http::error::partial_message)
         return {"malformed reply from " + net.where(), ErrorCode::Internal};
     return {"connection to " + net.where() + " lost: " + ec.message(), ErrorCode::Unavailable};

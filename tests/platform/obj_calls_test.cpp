@@ -139,17 +139,25 @@ TEST_F(ObjCallsDesktop, ChartboostSignatureIsMaskedInTheLog) {
     const std::string secret = bridge_settings::kChartboostAppSignature;
     std::string upper = secret;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto leaks = [&](std::string line) {
+        for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return line.find(secret) != std::string::npos;
+    };
+
     ObjCalls::OpenURL(("https://x.test/?a=" + secret + "&b=" + upper + secret).c_str());
     ObjCalls::ReportScore(1, secret.c_str());
     const std::vector<std::string> log = ObjCalls::takeCallLog();
     ASSERT_EQ(log.size(), 2u);
-    for (const std::string& line : log) {
-        std::string lower = line;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_EQ(lower.find(secret), std::string::npos) << "the signature shows in a log line";
-    }
+    EXPECT_FALSE(leaks(log[0]) || leaks(log[1])) << "the signature shows in a log line";
     EXPECT_NE(log[0].find("?a=****&b=********\""), std::string::npos);
     EXPECT_EQ(log[1], call("onReportScore", "(ILjava/lang/String;I)V", "1,\"****\",0"));
+
+    // The engine's own records, which a tool may print directly, are masked as well.
+    ObjCalls::OpenURL(("https://x.test/" + upper).c_str());
+    const std::vector<engine::JniCallRecord> records = engine::JniHelper::takeCallRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_FALSE(leaks(records[0].args[0].text));
+    EXPECT_EQ(records[0].args[0].text, "https://x.test/****");
 }
 
 TEST_F(ObjCallsDesktop, LogKeepsTheNewestRecordsWhenNobodyReadsIt) {

@@ -141,6 +141,22 @@ void Canvas::fillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, Rgba c
     }
 }
 
+void Canvas::fillGradient(int x, int y, int w, int h, const Rgba* stops, int n, bool onlyDrawn) {
+  static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  if (n < 2 || h < 1) return;
+  for (int j = 0; j < h; ++j) {
+    // Position along the gradient in 16ths of a colour step.
+    int pos = h == 1 ? 0 : j * (n - 1) * 16 / (h - 1);
+    int band = std::min(pos / 16, n - 2), frac = pos - band * 16;
+    for (int i = 0; i < w; ++i) {
+      int px = x + i, py = y + j;
+      if (onlyDrawn && !at(px, py).opaque()) continue;
+      bool next = frac > bayer[py & 3][px & 3];
+      set(px, py, next ? stops[band + 1] : stops[band]);
+    }
+  }
+}
+
 void Canvas::blit(const Canvas& src, int x, int y, bool flipX) {
   for (int j = 0; j < src.height(); ++j)
     for (int i = 0; i < src.width(); ++i) {

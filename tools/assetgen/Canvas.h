@@ -51,6 +51,9 @@ class Canvas {
   void fillCircle(int cx, int cy, int radius, Rgba c) { fillEllipse(cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1, c); }
   void fillRoundRect(int x, int y, int w, int h, int radius, Rgba c);
   void fillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, Rgba c);
+  // A top-to-bottom gradient through `n` colours, ordered-dithered (4 x 4 Bayer) between each
+  // pair so it stays within the palette. With `onlyDrawn`, pixels already clear stay clear.
+  void fillGradient(int x, int y, int w, int h, const Rgba* stops, int n, bool onlyDrawn = false);
   // Draws `src` with its top-left at (x, y), composited over what is there.
   void blit(const Canvas& src, int x, int y, bool flipX = false);
   // Every transparent pixel next to (4-neighbour, or 8 with `diagonal`) a drawn one gets `c`.

@@ -15,19 +15,12 @@ namespace {
 
 using namespace pal;
 
-// Gradient fill of a lettering mask, top to bottom: yellow, orange, red.
+// Gradient fill of a lettering mask, top to bottom: pale yellow, yellow, orange, red.
 void gradientFill(Canvas& mask) {
   int x0, y0, w, h;
   if (!mask.bounds(x0, y0, w, h)) return;
   const Rgba stops[] = {rgb(0xfff79a), Yellow, Orange, Red};
-  for (int y = y0; y < y0 + h; ++y) {
-    int pos = (y - y0) * 3 * 4 / std::max(h, 1);
-    int band = std::min(pos / 4, 2), step = pos % 4;
-    for (int x = x0; x < x0 + w; ++x) {
-      bool next = step == 3 || (step == 2 && ((x + y) & 1) == 0);
-      mask.tint(x, y, next ? stops[band + 1] : stops[band]);
-    }
-  }
+  mask.fillGradient(x0, y0, w, h, stops, 4, true);
 }
 
 // Lettering on a canvas with room for the outline and shadow, styled as described above.
@@ -48,8 +41,9 @@ Canvas styled(const Canvas& mask) {
 }
 
 Canvas blockCapitals(const std::string& text, int scale) {
-  Canvas mask(pixelTextWidth(text, GlyphSize::Large5x7, scale), 7 * scale);
+  Canvas mask(pixelTextWidth(text, GlyphSize::Large5x7, scale) + 1, 7 * scale);
   drawPixelText(mask, 0, 0, text, GlyphSize::Large5x7, White, scale);
+  if (scale > 1) mask.blit(Canvas(mask), 1, 0);  // bolder vertical strokes
   return mask;
 }
 
@@ -86,7 +80,7 @@ Canvas drawMakerLogo(TtfText& ttf, const LetteringFonts& fonts) {
   int cy = c.height() / 2;
   c.fillCircle(2 + badge / 2, cy, badge / 2, Ink);
   c.fillCircle(2 + badge / 2, cy, badge / 2 - 3, Orange);
-  c.fillCircle(2 + badge / 2 - 6, cy - 8, 9, mix(Orange, Yellow, 120));
+  c.strokeEllipse(8, cy - badge / 2 + 6, badge - 12, badge - 12, mix(Orange, Yellow, 120));
   Canvas p = ttf.render(fonts.latinBold, 42, "P", White, TextEdge::Smooth);
   c.blit(p, 2 + (badge - p.width()) / 2, cy - p.height() / 2);
   c.blit(name, 2 + badge + gap, cy - name.height() / 2);

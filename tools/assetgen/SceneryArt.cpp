@@ -20,29 +20,17 @@ constexpr int kFloorRow = 70;  // 88 - 18: where the feet of a 32-high figure ce
 
 Rgba shade(Rgba c) { return mix(c, Ink, 90); }
 
-// Horizontal bands of colour, each blended into the next through a checkered row pair.
-void banded(Canvas& c, int y0, int y1, const Rgba* colours, int n) {
-  int span = y1 - y0;
-  for (int y = y0; y < y1; ++y) {
-    int pos = (y - y0) * (n - 1) * 4 / span;  // quarter steps between colours
-    int band = pos / 4, step = pos % 4;
-    Rgba a = colours[band], b = colours[std::min(band + 1, n - 1)];
-    for (int x = 0; x < c.width(); ++x) {
-      bool useB = step == 3 || (step == 2 && ((x + y) & 1) == 0);
-      c.set(x, y, useB ? b : a);
-    }
-  }
-}
-
 Canvas playBackdrop() {
   const int w = 140, h = kBackdropH;
   Canvas c(w, h);
   const Rgba sky[] = {Indigo, Purple, Rose, Orange};
-  banded(c, 0, 58, sky, 4);
-  // The setting sun behind the city.
-  c.fillCircle(98, 50, 14, Yellow);
-  c.fillCircle(98, 50, 10, rgb(0xfff79a));
-  for (int y = 38; y < 58; y += 4) c.hline(84, 112, y, Orange);  // haze lines across the sun
+  c.fillGradient(0, 0, w, 58, sky, 4);
+  // The setting sun, sinking behind the city.
+  Canvas sun(w, 58);
+  sun.fillCircle(98, 50, 14, Yellow);
+  sun.fillCircle(98, 50, 10, rgb(0xfff79a));
+  for (int y = 40; y < 58; y += 4) sun.hline(84, 112, y, kClear);  // haze across the sun
+  c.blit(sun, 0, 0);
   // Far skyline, then a nearer one with lit windows.
   const int far[][3] = {{0, 12, 40}, {12, 10, 34}, {22, 14, 44}, {40, 8, 30}, {48, 16, 38},
                         {64, 12, 46}, {76, 10, 36}, {86, 14, 42}, {104, 12, 32}, {116, 10, 40},
@@ -102,7 +90,6 @@ Canvas doorBackdrop() {
     c.fillEllipse(tx - 3, 24, 7, 9, Orange);
     c.fillEllipse(tx - 2, 26, 5, 6, Yellow);
     c.set(tx, 23, Orange);
-    c.fillEllipse(tx - 9, 20, 19, 24, Tan, Pattern::Sparse);
   }
   // Floor: flagstones in front of the door.
   c.fillRect(0, 66, w, h - 66, Slate);

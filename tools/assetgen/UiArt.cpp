@@ -71,9 +71,11 @@ Canvas letterButton(int i, bool pressed) {
   Canvas c(kButton, kButton);
   int dy = drawCap(c, kButton, kLetterCaps[i], pressed);
   Canvas glyph = pixelGlyph(kLetters[i], GlyphSize::Large5x7, kLetterCaps[i].mark).scaled(2);
-  Canvas shadow = glyph;
-  shadow.recolour(shade(kLetterCaps[i].rim));
-  c.blit(shadow, 7, 5 + dy);
+  // A one-pixel shadow only under the letter's lower edges, so it reads as embossed.
+  for (int y = glyph.height() - 1; y >= 0; --y)
+    for (int x = 0; x < glyph.width(); ++x)
+      if (glyph.at(x, y).opaque() && !glyph.at(x, y + 1).opaque() && glyph.at(x, y) != kLetterCaps[i].rim)
+        c.set(7 + x, 5 + y + dy, kLetterCaps[i].rim);
   c.blit(glyph, 7, 4 + dy);
   return c;
 }

@@ -4,6 +4,13 @@
 // draws with the same texture are merged into one SDL call, and SDL's own command batching is
 // switched on, so a screen of sprites from one sheet costs a handful of calls.
 //
+// SDL's software renderer draws a pair of triangles as a plain rectangle copy when they make an
+// upright rectangle with the diagonal from top left to bottom right, taking only the texture
+// points of those two corners; other triangles go through a triangle filler that samples small
+// textures poorly and has no linear filtering. So on a software renderer every textured
+// rectangle is handed over in that layout, and a rectangle whose texture is turned a quarter
+// (sprite sheets store frames turned) is drawn as a turned copy instead.
+//
 // Two kinds of frame:
 //  - Window: draws into the window's back buffer and presents at endFrame. The frame size is the
 //    renderer's output size; setFrameSize resizes the window. readPixels gives nothing.
@@ -59,9 +66,13 @@ private:
     SdlRenderer(SDL_Renderer* renderer, Frame frame, SDL_Surface* surface);
     bool makeOffscreenFrame(int width, int height);
     void flush();
+    void submit(SDL_Texture* texture, const std::vector<Vertex>& vertices, const std::vector<int>& indices);
+    void submitForSoftware(SDL_Texture* texture);
+    void copyTurned(SDL_Texture* texture, const Vertex corners[4]);
 
     SDL_Renderer* renderer_;
     Frame frame_;
+    bool software_ = false;
     SDL_Surface* surface_;               // owned; only for a software renderer
     SDL_Texture* target_ = nullptr;      // offscreen frame
     int width_ = 0, height_ = 0;         // offscreen frame size
@@ -73,6 +84,9 @@ private:
     TextureId pendingTexture_ = 0;
     std::vector<Vertex> pendingVertices_;
     std::vector<int> pendingIndices_;
+    // The same triangles laid out for the software renderer.
+    std::vector<Vertex> softVertices_;
+    std::vector<int> softIndices_;
 };
 
 }  // namespace engine

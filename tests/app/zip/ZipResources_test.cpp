@@ -275,6 +275,7 @@ TEST_F(ZipResourcesTest, FileModeReadsFromACopyInTheWritableFolder) {
     // The copy is written under the archive's own name, which must stay in the folder:
     // "../escaped.zip" is found (as Data/../escaped.zip) but not copied out of user/w/.
     root.write("escaped.zip", archive);
+    std::filesystem::create_directories(root.path() + "Data");
     files->setWritablePath(root.path() + "user/w");
     ASSERT_TRUE(files->isFileExist("../escaped.zip"));
     EXPECT_FALSE(files->addZipResource("../escaped.zip", kArchivePassword, false));

@@ -1,0 +1,120 @@
+#include "app/RxnGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test gets an empty writable folder and a fresh stored-settings instance.
+class GameState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tavomi-state-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::FileUtils::getInstance()->setWritablePath(dir.string() + "/");
+        engine::UserDefault::destroyInstance();
+    }
+    void TearDown() override {
+        engine::UserDefault::destroyInstance();
+        fs::remove_all(dir);
+    }
+
+    static RxnGame loaded() {
+        RxnGame game;
+        std::memset(static_cast<void*>(&game), 0, sizeof game);
+        game.load();
+        return game;
+    }
+    static engine::UserDefault& store() { return *engine::UserDefault::getInstance(); }
+
+    fs::path dir;
+};
+
+TEST_F(GameState, FirstStartDefaults) {
+    RxnGame game = loaded();
+    EXPECT_EQ(game.unlock[0], 1);
+    for (int i = 1; i < 16; ++i) EXPECT_EQ(game.unlock[i], 0) << i;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(game.hisym[i], 0);
+        EXPECT_EQ(game.hichr[i], 0);
+    }
+    EXPECT_EQ(game.coin, 0);
+    EXPECT_EQ(game.lang, 0);
+    EXPECT_EQ(game.getUnlockCharCount(), 1);
+    EXPECT_FALSE(game.isCharUnlock2());
+}
+
+TEST_F(GameState, StoredValuesAreClampedOnLoad) {
+    struct Case {
+        int storedCoin, storedLang, coin, lang;
+    } cases[] = {
+        {-5, -3, 0, 0},      // negative coins and language load as 0
+        {120, 5, 120, 5},
+        {7, 6, 7, 0},        // a language past the last one is damage: the default
+        {7, 99, 7, 0},
+    };
+    for (const Case& c : cases) {
+        store().setIntegerForKey("coin", c.storedCoin);
+        store().setIntegerForKey("lang", c.storedLang);
+        RxnGame game = loaded();
+        EXPECT_EQ(game.coin, c.coin) << c.storedCoin;
+        EXPECT_EQ(game.lang, c.lang) << c.storedLang;
+    }
+}
+
+TEST_F(GameState, SaveWritesEveryStoredFieldAndSurvivesAReload) {
+    RxnGame game = loaded();
+    for (int i = 0; i < 5; ++i) {
+        game.hisym[i] = 10 + i;
+        game.hichr[i] = 20 + i;
+    }
+    for (int i = 0; i < 16; ++i) game.unlock[i] = i % 10;
+    game.coin = 345;
+    game.lang = 4;
+    game.mode = 1;   // in memory only
+    game.save();
+
+    engine::UserDefault::destroyInstance();   // as a new process would
+    RxnGame again = loaded();
+    EXPECT_EQ(0, std::memcmp(again.hisym, game.hisym, sizeof game.hisym));
+    EXPECT_EQ(0, std::memcmp(again.hichr, game.hichr, sizeof game.hichr));
+    EXPECT_EQ(0, std::memcmp(again.unlock, game.unlock, sizeof game.unlock));
+    EXPECT_EQ(again.coin, 345);
+    EXPECT_EQ(again.lang, 4);
+    EXPECT_EQ(again.mode, 0);
+    EXPECT_EQ(store().getIntegerForKey("hichr4", -1), 24);
+    EXPECT_EQ(store().getIntegerForKey("unlock15", -1), 5);
+}
+
+TEST_F(GameState, DoorPriceFollowsTheOwnedFighters) {
+    struct Case {
+        int owned, price;
+    } cases[] = {{1, 50}, {3, 50}, {4, 100}, {7, 100}, {8, 200}, {16, 200}};
+    RxnGame* game = sharedGame();
+    for (const Case& c : cases) {
+        for (int i = 0; i < 16; ++i) game->unlock[i] = i < c.owned ? 1 : 0;
+        EXPECT_EQ(game->getUnlockCharCount(), c.owned);
+        EXPECT_EQ(getunlockscore(), c.price) << c.owned;
+    }
+}
+
+TEST_F(GameState, SecondCopyOfAFighterIsSeen) {
+    RxnGame game = loaded();
+    EXPECT_FALSE(game.isCharUnlock2());
+    game.unlock[11] = 2;
+    EXPECT_TRUE(game.isCharUnlock2());
+    EXPECT_EQ(game.getUnlockCharCount(), 2);
+}
+
+}  // namespace

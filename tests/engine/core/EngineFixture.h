@@ -1,0 +1,106 @@
+// Test fixture for the engine core: a fresh Director with a 720 x 1280 frame showing a
+// 126 x 224 design, a manual clock, no renderer unless a test sets one, and a recording
+// renderer for the tests that look at drawing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/Renderer.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Scene.h"
+
+namespace engine_test {
+
+// One animation interval as the Director counts it (1/60 s in float).
+constexpr double kStep = engine::Director::DEFAULT_ANIMATION_INTERVAL;
+
+// Keeps the triangles it is given, one record per draw call.
+class RecordingRenderer : public engine::Renderer {
+public:
+    struct Draw {
+        engine::TextureId texture;
+        std::vector<engine::Vertex> vertices;
+    };
+    std::vector<Draw> draws;
+    int frames = 0;
+
+    engine::TextureId createTexture(int, int, const uint8_t*) override { return ++lastTexture_; }
+    void destroyTexture(engine::TextureId) override {}
+    void setTextureLinear(engine::TextureId, bool) override {}
+    int frameWidth() const override { return width_; }
+    int frameHeight() const override { return height_; }
+    void setFrameSize(int width, int height) override {
+        width_ = width;
+        height_ = height;
+    }
+    void beginFrame(engine::Color4B) override {
+        draws.clear();
+        ++frames;
+    }
+    void drawTriangles(engine::TextureId texture, const engine::Vertex* vertices, int vertexCount,
+                       const int*, int) override {
+        draws.push_back({texture, std::vector<engine::Vertex>(vertices, vertices + vertexCount)});
+    }
+    void endFrame() override {}
+    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+
+private:
+    engine::TextureId lastTexture_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Director* director = engine::Director::getInstance();
+        director->reset();
+        engine::GLView* view = engine::GLView::createWithFrameSize("test", {720, 1280});
+        view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::SHOW_ALL);
+        director->setOpenGLView(view);
+        director->setClock(&clock);
+        director->setRenderer(nullptr);
+    }
+
+    void TearDown() override {
+        engine::Director::destroyInstance();
+        engine::NotificationCenter::destroyInstance();
+        engine::AutoreleasePool::current().drain();
+    }
+
+    engine::Director* director() { return engine::Director::getInstance(); }
+    engine::Scheduler* scheduler() { return director()->getScheduler(); }
+
+    // One frame after `seconds` of real time.
+    void frame(double seconds) {
+        clock.advance(seconds);
+        director()->mainLoop();
+    }
+    // n frames of one step each.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) frame(kStep);
+    }
+    // Runs `scene` and the frame that makes it current (one step).
+    void runScene(engine::Scene* scene) {
+        director()->runWithScene(scene);
+        frame(0);
+    }
+    uint64_t stepCount() { return director()->getTotalSteps(); }
+    // The start-up frame leaves the game one step ahead of real time (the accumulator at minus
+    // one interval); a frame of two intervals then leaves nothing owed either way.
+    void settle() {
+        frame(0);
+        frame(2 * kStep);
+    }
+
+    engine::ManualClock clock;
+};
+
+}  // namespace engine_test
