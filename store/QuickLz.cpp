@@ -105,10 +105,9 @@ inline size_t extendMatch(const uint8_t* a, const uint8_t* b, size_t len, size_t
 // The compressed body of `in`, or 0 when storing the data as is is no longer.
 size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compress& state) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the loads assume little-endian");
-    uint32_t* const slots = state.slot;
-    uint32_t* const heads = state.head;
+    qlz_state_compress::Slot* const slots = state.slot;
     // No three bytes read as 0xffffffff, so an empty slot never looks like a match.
-    std::memset(heads, 0xff, sizeof state.head);
+    std::memset(slots, 0xff, sizeof state.slot);
     uint8_t* o = out;
     uint8_t* word = o;
     o += 4;
@@ -116,6 +115,10 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
     unsigned items = 0;
     size_t i = 0;
     size_t filed = 0;   // positions below this are filed or lie inside a match
+    struct Lookup {
+        unsigned slot;
+        uint32_t three;
+    } pending[4] = {};
     const size_t matchRegionEnd = n >= kMatchStartMargin ? n - kMatchStartMargin + 1 : 0;
     while (i < n) {
         if (items == kGroupItems) {
@@ -128,16 +131,17 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
             items = 0;
         }
         if (i < matchRegionEnd) {
+            // Every position looked up here is filed later, once it is 3 bytes behind or a
+            // match has started; the last four lookups wait in `pending`.
             for (; filed + kMinMatch <= i; ++filed) {
-                const uint32_t three = load32(in + filed) & 0xffffff;
-                const unsigned slot = slotOf(three);
-                slots[slot] = uint32_t(filed + 1);
-                heads[slot] = three;
+                const Lookup& p = pending[filed & 3];
+                slots[p.slot] = {uint32_t(filed), p.three};
             }
             const uint32_t three = load32(in + i) & 0xffffff;
             const unsigned slot = slotOf(three);
-            if (heads[slot] == three) {
-                const uint8_t* from = in + slots[slot] - 1;
+            pending[i & 3] = {slot, three};
+            if (slots[slot].head == three) {
+                const uint8_t* from = in + slots[slot].position;
                 const size_t limit = std::min(kMaxMatch, n - kMatchEndMargin - i);
                 const size_t len = extendMatch(from, in + i, kMinMatch, limit);
                 if (len <= kMaxShortMatch) {
@@ -155,9 +159,8 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
                 bits |= 1u << items;
                 ++items;
                 for (; filed <= i; ++filed) {
-                    const uint32_t t = load32(in + filed) & 0xffffff;
-                    slots[slotOf(t)] = uint32_t(filed + 1);
-                    heads[slotOf(t)] = t;
+                    const Lookup& p = pending[filed & 3];
+                    slots[p.slot] = {uint32_t(filed), p.three};
                 }
                 i += len;
                 filed = i;

@@ -21,8 +21,10 @@
 
 // Working tables, reset by every call (no streaming): one of each can serve every block.
 struct qlz_state_compress {
-    uint32_t slot[4096];   // position + 1, 0 when empty
-    uint32_t head[4096];   // the three bytes at that position
+    struct Slot {
+        uint32_t position;   // where the three bytes were last seen
+        uint32_t head;       // those three bytes; 0xffffffff when empty
+    } slot[4096];
 };
 struct qlz_state_decompress {
     uint32_t slot[4096];   // position + 1, 0 when empty

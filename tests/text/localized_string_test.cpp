@@ -20,6 +20,7 @@ const std::string kLangCsv =
     "txtOk,\xE7\xA2\xBA\xE5\xAE\x9A,OK,\xE7\xA2\xBA\xE8\xAA\x8D,\xED\x99\x95\xEC\x9D\xB8,"
     "\xE0\xB8\x95\xE0\xB8\x81\xE0\xB8\xA5\xE0\xB8\x87,\xC4\x90\xE1\xBB\x93ng \xC3\xBD\r\n"
     "txtBack,,Back\r\n"
+    "txtEmpty,,\r\n"
     "txtReplay,\"Again, again\",Replay\r\n";
 
 const char kStringsEN[] = "txtBack=Go back\ntxtOnlyStrings=\"From strings\"\nTXTUPPER=upper\n";
@@ -127,6 +128,7 @@ TEST_F(LocalizedStringTest, TextsFallBackFromTableToStringsToKey) {
         {"txtOk", -1, "\xE7\xA2\xBA\xE5\xAE\x9A"},
         {"txtReplay", -1, "Again, again"},
         {"txtBack", -1, "Go back"},                // empty cell: the string table
+        {"txtEmpty", -1, "txtEmpty"},              // empty cell, no string: the key
         {"txtOnlyStrings", -1, "From strings"},    // no row: the string table
         {"txtupper", -1, "upper"},                 // string-table keys ignore case
         {"txtok", -1, "txtok"},                    // table keys are exact: nothing, the key

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <iostream>
 #include <sstream>
 
 #include <openssl/evp.h>
@@ -346,6 +347,7 @@ void Backend::socketClosed(SocketPeer* peer) {
 
 void Backend::socketMessage(SocketPeer* peer, const std::string& payload, bool text) {
     std::vector<std::string>& log = receivedByUser_[peer->session.userId];
+    std::cerr << "DEBUG " << payload << "\n";
     Json envelope = text ? parseJson(payload) : Json(Json::value_t::discarded);
     if (!envelope.is_object()) {
         log.push_back("<malformed>");

@@ -432,8 +432,7 @@ TEST_F(ActionTest, SubclassedInstantActionActsWhenReachedAndReleasesItsHolder) {
                                              startedIn = stepCount();
                                          })));
     });
-    frame(0);  // the pool drains: only the action keeps the holder now
-    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(destroyed, 0);  // the pool has drained: only the action keeps the holder now
     steps(40);
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(startedIn, ranIn + 30);

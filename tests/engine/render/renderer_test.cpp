@@ -127,6 +127,55 @@ TEST_F(SoftwareRendererTest, BadDrawsAndTexturesAreRefusedWithoutHarm) {
     EXPECT_EQ(f.count(0, 0, 32, 16, [](Color4B c) { return !rendertest::near(c, kBlack); }), 0);
 }
 
+// Red, green / blue, white: tells every turn and mirror apart.
+rendertest::PixelFn kCorners = [](int x, int y) {
+    return y == 0 ? (x == 0 ? kRed : Color4B(0, 255, 0, 255)) : (x == 0 ? kBlue : kWhite);
+};
+
+TEST_F(SoftwareRendererTest, RectanglesShowTheirTextureTurnedOrMirroredInAnyVertexOrder) {
+    TextureId corners = texture(2, 2, kCorners);
+    renderer->setTextureLinear(corners, false);
+    const Color4B green(0, 255, 0, 255);
+    // Texture points at the rectangle's top left, top right, bottom right and bottom left, and
+    // the colours that must show there.
+    struct Case {
+        const char* name;
+        float uv[4][2];
+        Color4B seen[4];
+    } cases[] = {
+        {"straight", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {kRed, green, kWhite, kBlue}},
+        {"mirrored", {{1, 0}, {0, 0}, {0, 1}, {1, 1}}, {green, kRed, kBlue, kWhite}},
+        {"upside down", {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, {kBlue, kWhite, green, kRed}},
+        {"turned clockwise", {{0, 1}, {0, 0}, {1, 0}, {1, 1}}, {kBlue, kRed, green, kWhite}},
+        {"turned back", {{1, 0}, {1, 1}, {0, 1}, {0, 0}}, {green, kWhite, kBlue, kRed}},
+        {"turned and mirrored", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {kRed, kBlue, kWhite, green}},
+        {"turned, mirrored other way", {{1, 1}, {1, 0}, {0, 0}, {0, 1}}, {kWhite, green, kRed, kBlue}},
+    };
+    const float pos[4][2] = {{4, 2}, {28, 2}, {28, 14}, {4, 14}};   // 24 x 12: not square
+    // Vertex orders a caller may use; the triangles always cover the rectangle.
+    const int orders[][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 2, 3, 0}};
+    for (const Case& c : cases) {
+        for (const auto& order : orders) {
+            Vertex v[4];
+            for (int i = 0; i < 4; ++i) {
+                int k = order[i];
+                v[i] = {pos[k][0], pos[k][1], c.uv[k][0], c.uv[k][1], 255, 255, 255, 255};
+            }
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            renderer->beginFrame(kBlack);
+            renderer->drawTriangles(corners, v, 4, indices, 6);
+            renderer->endFrame();
+            Frame f = readFrame(*renderer);
+            EXPECT_COLOR_NEAR(f.at(5, 3), c.seen[0]) << c.name;
+            EXPECT_COLOR_NEAR(f.at(27, 3), c.seen[1]) << c.name;
+            EXPECT_COLOR_NEAR(f.at(27, 13), c.seen[2]) << c.name;
+            EXPECT_COLOR_NEAR(f.at(5, 13), c.seen[3]) << c.name;
+            EXPECT_EQ(f.count(0, 0, 32, 16, [](Color4B p) { return !rendertest::near(p, kBlack); }), 24 * 12)
+                << c.name;
+        }
+    }
+}
+
 TEST_F(SoftwareRendererTest, ResizedFrameKeepsTexturesAndReadsAtTheNewSize) {
     TextureId red = texture(1, 1, [](int, int) { return kRed; });
     renderer->setFrameSize(8, 40);

@@ -113,19 +113,29 @@ TEST_F(SpriteDrawTest, RotatedAndTrimmedSheetFramesDrawLikeThePlainPicture) {
     // The same turned picture, trimmed out of a 7 x 6 original, 1 right and 1 down of centre.
     SpriteFrame* trimmed = SpriteFrame::createWithTexture(sheet, Rect(4, 0, 3, 2), true, Vec2(1, -1), Size(7, 6));
 
-    auto render = [&](SpriteFrame* frame) {
+    auto render = [&](SpriteFrame* frame, bool flipX, bool flipY, Color3B tint) {
         Sprite* sprite = Sprite::createWithSpriteFrame(frame);
         sprite->setAnchorPoint(Vec2(0, 0));
         sprite->setScale(3);
+        sprite->setFlippedX(flipX);
+        sprite->setFlippedY(flipY);
+        sprite->setColor(tint);
         return draw(sprite);
     };
-    Frame a = render(plain), b = render(turned);
+    Frame a = render(plain, false, false, Color3B::WHITE);
     // The picture fills x 0..9, y 18..24 of the frame (bottom left, 3 frame pixels a texel).
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
             EXPECT_COLOR_NEAR(a.at(x * 3 + 1, 18 + y * 3 + 1), picturePixel(x, y)) << x << "," << y;
         }
-    EXPECT_EQ(a.rgba, b.rgba) << "a turned frame must draw exactly like the plain one";
+    // A turned frame draws exactly like the plain one, however it is flipped or tinted.
+    for (int flips = 0; flips < 4; ++flips) {
+        bool fx = flips & 1, fy = flips & 2;
+        Color3B tint = flips == 3 ? Color3B(255, 128, 64) : Color3B::WHITE;
+        EXPECT_EQ(render(plain, fx, fy, tint).rgba, render(turned, fx, fy, tint).rgba) << "flips " << flips;
+    }
+    Frame mirrored = render(turned, true, false, Color3B::WHITE);
+    EXPECT_COLOR_NEAR(mirrored.at(1, 19), picturePixel(2, 0));
 
     Sprite* big = Sprite::createWithSpriteFrame(trimmed);
     EXPECT_EQ(big->getContentSize(), Size(7, 6));

@@ -1,0 +1,144 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "tests/e2e/LauncherRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// Each test plays on the generated data with a user folder of its own.
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        userDir = fs::temp_directory_path() /
+                  ("tavomi-e2e-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(userDir);
+        fs::create_directories(userDir);
+    }
+    void TearDown() override { fs::remove_all(userDir); }
+
+    LauncherResult play(const std::string& script, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {TAVOMI_LAUNCHER, "--headless", "--script", "-", "--data", TAVOMI_DATA_DIR,
+                                         "--user-dir", userDir.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProgram(args, script);
+    }
+
+    fs::path userDir;
+};
+
+TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"step 1\nbogus\n", "line 2: unknown command 'bogus'"},
+        {"step x\n", "line 1: bad number 'x'"},
+        {"# a comment\n\ntap 1\n", "line 3: 'tap' takes 2 number(s)"},
+        {"step 1\nsize 100 200\n", "line 2: size must come before the first step"},
+        {"key NOPE down\n", "line 1: unknown key 'NOPE'"},
+        {"wait 1e999\n", "line 1: bad number '1e999'"},
+    };
+    for (const Case& c : cases) {
+        LauncherResult run = play(c.script);
+        EXPECT_EQ(run.status, 2) << c.script;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.script << " gave: " << run.err;
+    }
+}
+
+TEST_F(Launcher, TheSameScriptGivesTheSameDumps) {
+    const std::string script = "step 5\ndump\nwait 1.3\ntap 63 112\ndump\nwait 2\ndump\nquit\n";
+    LauncherResult first = play(script);
+    fs::remove_all(userDir);
+    fs::create_directories(userDir);
+    LauncherResult second = play(script);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(first.lines().size(), 3u);
+    EXPECT_EQ(first.out, second.out);
+}
+
+TEST_F(Launcher, DesignSizeFollowsTheFrame) {
+    struct Case {
+        int w, h;
+        double designW, designH;
+    } cases[] = {{1080, 1920, 126, 224}, {720, 1280, 126, 224}, {1080, 2340, 120, 260},
+                 {1536, 2048, 140, 224}, {900, 900, 140, 224},  {600, 1120, 120, 224}};
+    for (const Case& c : cases) {
+        LauncherResult run = play("step 1\ndump\n", {"--size", std::to_string(c.w), std::to_string(c.h)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Json scene = Json::parse(run.out);
+        EXPECT_DOUBLE_EQ(scene["w"].get<double>(), c.designW) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(scene["h"].get<double>(), c.designH) << c.w << "x" << c.h;
+    }
+    // The size command does the same before the first step.
+    LauncherResult run = play("size 1080 2340\nstep 1\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_DOUBLE_EQ(Json::parse(run.out)["h"].get<double>(), 260);
+}
+
+TEST_F(Launcher, FirstStartHasTheDefaultState) {
+    LauncherResult run = play("state\nwait 3\nstate\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto lines = run.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "{}");   // nothing has asked for the game state yet
+    Json state = Json::parse(lines[1]);
+    EXPECT_EQ(state["lang"], 0);
+    EXPECT_EQ(state["coin"], 0);
+    EXPECT_EQ(state["unlock"], Json::parse("[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"));
+    EXPECT_EQ(state["hisym"], Json::parse("[0,0,0,0,0]"));
+    EXPECT_EQ(state["hichr"], Json::parse("[0,0,0,0,0]"));
+}
+
+TEST_F(Launcher, TheTitleStartsItsMusicAndHidesTheBanner) {
+    LauncherResult run = play("wait 3\naudio\nbridge\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    bool music = false, banner = false;
+    for (const std::string& line : run.lines()) {
+        Json record = Json::parse(line);
+        if (record.value("op", "") == "playBackgroundMusic")
+            music = record["loop"] == true && record["path"].get<std::string>().rfind("TavomiData/bgm/", 0) == 0;
+        if (record.value("method", "") == "onAdmobVisibled") banner = record["args"] == Json::parse("[false]");
+    }
+    EXPECT_TRUE(music) << run.out;
+    EXPECT_TRUE(banner) << run.out;
+}
+
+TEST_F(Launcher, ScreenshotIsARealPicture) {
+    fs::path shot = userDir / "logo.png";
+    LauncherResult run = play("size 360 640\nwait 1\nshot " + shot.string() + "\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    SDL_Surface* image = IMG_Load(shot.string().c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(image);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 360);
+    EXPECT_EQ(rgba->h, 640);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < rgba->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
+        for (int x = 0; x < rgba->w; ++x) colours.insert(row[x]);
+    }
+    SDL_FreeSurface(rgba);
+    EXPECT_GT(colours.size(), 4u);   // the logo on white, not one flat colour
+}
+
+TEST_F(Launcher, WithoutADisplayItSaysSoAndNamesHeadless) {
+    LauncherResult run = runProgram({TAVOMI_LAUNCHER, "--data", TAVOMI_DATA_DIR}, "",
+                                    {"SDL_VIDEODRIVER=x11", "DISPLAY=:9999", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "tools/assetgen/Texts.h"
+
+#include "content_settings.h"
+
+namespace assetgen {
+
+const char* const kLanguageColumns[kLanguageCount] = {"ChineseTraditional", "English", "Japanese",
+                                                      "Korean", "Thai", "Vietnamese"};
+
+const std::vector<TextRow>& languageTable() {
+  static const std::vector<TextRow> rows = {
+      {"FontName", {"tavomi-tc.ttf", "tavomi-en.ttf", "tavomi-jp.ttf", "tavomi-kr.ttf", "tavomi-th.ttf", "tavomi-vn.ttf"}},
+      {"txtModeX", {"字母按鍵", "ABXY Mode", "ABXYモード", "ABXY 모드", "โหมด ABXY", "Chế độ ABXY"}},
+      {"txtModeP", {"圖形按鍵", "Shape Mode", "記号モード", "도형 모드", "โหมดรูปทรง", "Chế độ hình"}},
+      {"Credit", {"製作團隊", "Credits", "クレジット", "크레딧", "เครดิต", "Tác giả"}},
+      {"txtOk", {"確定", "OK", "OK", "확인", "ตกลง", "OK"}},
+      {"txtMoreGame", {"更多遊戲", "More Games", "他のゲーム", "다른 게임", "เกมอื่น", "Trò chơi khác"}},
+      {"txtReplay", {"再玩一次", "Replay", "もう一度", "다시 하기", "เล่นอีกครั้ง", "Chơi lại"}},
+      {"txtPickLevel", {"選擇關卡", "Pick a Level", "レベル選択", "레벨 선택", "เลือกด่าน", "Chọn màn"}},
+      {"txtLevel", {"第 %d 關", "Level %d", "レベル %d", "레벨 %d", "ด่าน %d", "Màn %d"}},
+      {"txtBack", {"返回", "Back", "戻る", "뒤로", "กลับ", "Quay lại"}},
+      {"txtPickChr", {"選擇角色", "Pick a Fighter", "キャラ選択", "캐릭터 선택", "เลือกตัวละคร", "Chọn nhân vật"}},
+      {"btn_ok", {"確定", "OK", "OK", "확인", "ตกลง", "OK"}},
+      {"btn_cancel", {"取消", "Cancel", "キャンセル", "취소", "ยกเลิก", "Hủy"}},
+  };
+  return rows;
+}
+
+namespace {
+
+// A string table copied from the language table's column `column`, with per-key overrides.
+StringTable fromColumn(const char* code, int column,
+                       std::vector<std::pair<const char*, const char*>> overrides = {}) {
+  StringTable t{code, {}};
+  for (const TextRow& row : languageTable()) {
+    const char* text = row.text[column];
+    for (const auto& o : overrides)
+      if (std::string(o.first) == row.key) text = o.second;
+    t.entries.emplace_back(row.key, text);
+  }
+  return t;
+}
+
+std::string csvCell(const std::string& s) {
+  bool quote = s.find_first_of(",\"") != std::string::npos;
+  if (!quote) return s;
+  std::string out = "\"";
+  for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+}  // namespace
+
+const std::vector<StringTable>& stringTables() {
+  // Simplified Chinese has no column of its own; the traditional font carries its glyphs too.
+  static const std::vector<StringTable> tables = {
+      fromColumn("EN", 1),
+      fromColumn("SC", 0,
+                 {{"txtModeX", "字母按键"}, {"txtModeP", "图形按键"}, {"Credit", "制作团队"}, {"txtMoreGame", "更多游戏"},
+                  {"txtPickLevel", "选择关卡"}, {"txtLevel", "第 %d 关"}, {"txtPickChr", "选择角色"}}),
+      fromColumn("TC", 0),
+      fromColumn("JP", 2),
+  };
+  return tables;
+}
+
+std::string languageCsv() {
+  std::string out = "Key";
+  for (int i = 0; i < kLanguageCount; ++i) out += "," + std::to_string(i);
+  out += "\nKey";
+  for (const char* name : kLanguageColumns) out += std::string(",") + name;
+  out += "\n";
+  for (const TextRow& row : languageTable()) {
+    out += csvCell(row.key);
+    for (const char* text : row.text) out += "," + csvCell(text);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string stringTableFile(const StringTable& table) {
+  std::string out = std::string("; Tavomi strings, ") + table.code + "\n";
+  for (const auto& [key, value] : table.entries) out += std::string(key) + "=" + value + "\n";
+  return out;
+}
+
+std::vector<std::string> creditTexts() {
+  std::vector<std::string> out = TAVOMI_CONTENT_TEXTROLLS;
+  std::vector<std::string> credits = TAVOMI_CONTENT_CREDIT_LINES;
+  out.insert(out.end(), credits.begin(), credits.end());
+  return out;
+}
+
+}  // namespace assetgen

@@ -1,0 +1,37 @@
+// Texts: every string the game looks up, in its six interface languages (the language table
+// "lang.csv") and in the four device-language string tables ("StringEN.txt" ...), plus the
+// credit lines from the build settings.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace assetgen {
+
+constexpr int kLanguageCount = 6;
+// Column names of "lang.csv", in the game's language order: traditional Chinese, English,
+// Japanese, Korean, Thai, Vietnamese.
+extern const char* const kLanguageColumns[kLanguageCount];
+
+struct TextRow {
+  const char* key;
+  const char* text[kLanguageCount];
+};
+const std::vector<TextRow>& languageTable();
+
+struct StringTable {
+  const char* code;  // "EN", "SC", "TC", "JP": the file is "String" + code + ".txt"
+  std::vector<std::pair<const char*, const char*>> entries;
+};
+const std::vector<StringTable>& stringTables();
+
+// The language table in the game's CSV format: a first line that only gives the column count,
+// a second line naming the columns, then one row per key.
+std::string languageCsv();
+// A string table file: one "key=value" line per entry after a comment line.
+std::string stringTableFile(const StringTable& table);
+// The title's text roll and the credits screen, as configured.
+std::vector<std::string> creditTexts();
+
+}  // namespace assetgen

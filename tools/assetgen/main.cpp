@@ -1,0 +1,156 @@
+// assetgen: makes every content file of the game.
+//
+//   assetgen --out DIR [--work DIR] [--contact-sheet FILE.png]
+//
+// DIR receives the loose resource tree under DIR/Data/ and the packed DIR/Resources.zip. The
+// work folder holds scratch files (font subsets in the making). With --contact-sheet it also
+// draws one review picture of every frame and every language's texts. The same inputs always
+// give the same bytes: no clocks, no unseeded randomness, fixed dates in the archive.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assetgen_config.h"
+#include "content_settings.h"
+#include "tools/assetgen/Archive.h"
+#include "tools/assetgen/Art.h"
+#include "tools/assetgen/Audio.h"
+#include "tools/assetgen/ContactSheet.h"
+#include "tools/assetgen/Fonts.h"
+#include "tools/assetgen/Png.h"
+#include "tools/assetgen/SpriteSheet.h"
+#include "tools/assetgen/Texts.h"
+
+using namespace assetgen;
+
+namespace {
+
+struct Options {
+  std::string out, work, contactSheet;
+};
+
+bool parseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return false;
+    if (a == "--out") o.out = argv[++i];
+    else if (a == "--work") o.work = argv[++i];
+    else if (a == "--contact-sheet") o.contactSheet = argv[++i];
+    else return false;
+  }
+  if (o.work.empty()) o.work = o.out + ".work";
+  return !o.out.empty();
+}
+
+FontSources fontSources() {
+  return FontSources{ASSETGEN_PYTHON,          ASSETGEN_SUBSET_SCRIPT,      ASSETGEN_FONT_DEJAVU_SANS,
+                     ASSETGEN_FONT_DEJAVU_SANS_BOLD, ASSETGEN_FONT_DROID_FALLBACK, ASSETGEN_FONT_NANUM_GOTHIC_BOLD,
+                     ASSETGEN_FONT_LOMA_BOLD,  ASSETGEN_LICENCE_DEJAVU,     ASSETGEN_LICENCE_DROID,
+                     ASSETGEN_LICENCE_NANUM,   ASSETGEN_LICENCE_LOMA};
+}
+
+// The sheets, and which frames each holds. The door scene draws the logo without loading the
+// title sheet, so the logos are in the second interface sheet too; everything the play,
+// select and door scenes share is in the first.
+std::vector<SpriteSheet> drawSheets(TtfText& ttf, const LetteringFonts& lettering) {
+  SpriteSheet title("Data/TavomiData/rxn_title.plist"), fighters("Data/TavomiData/rxnchar.plist");
+  SpriteSheet ui("Data/TavomiData/rxn_ui.plist"), ui2("Data/TavomiData/rxnui2.plist");
+  Frames f;
+  drawFighters(f);
+  for (auto& [name, art] : f) fighters.add(name, art);
+  f.clear();
+  drawInterface(f, ttf, lettering);
+  drawScenery(f);
+  for (auto& [name, art] : f) ui.add(name, art);
+  f.clear();
+  drawTitleLogos(f, ttf, lettering);
+  for (auto& [name, art] : f) title.add(name, art), ui2.add(name, art);
+  return {title, fighters, ui, ui2};
+}
+
+void addSounds(DataTree& tree) {
+  using namespace audio;
+  const std::pair<const char*, MusicTrack> music[] = {{TAVOMI_CONTENT_MUSIC_TITLE, MusicTrack::Title},
+                                                      {TAVOMI_CONTENT_MUSIC_SELECT, MusicTrack::Select},
+                                                      {TAVOMI_CONTENT_MUSIC_PLAY, MusicTrack::Play},
+                                                      {TAVOMI_CONTENT_MUSIC_DOOR, MusicTrack::Door}};
+  for (const auto& [path, track] : music) tree.add(std::string("Data/") + path, encodeMp3(musicTrack(track), 128));
+  const std::pair<const char*, Effect> effects[] = {
+      {"A1_04072(tick)_click.mp3", Effect::Click},     {"hit2.mp3", Effect::Hit2},
+      {"hit3.mp3", Effect::Hit3},                       {"sfx005(fail)_pdie.mp3", Effect::Die},
+      {"rage.mp3", Effect::Rage},                       {"A1_08155(collaspe)_hitdoor.mp3", Effect::DoorHit},
+      {"boom A1_05103_doorbrk.mp3", Effect::DoorBreak}};
+  for (const auto& [name, effect] : effects)
+    tree.add(std::string("Data/TavomiData/sfx/") + name, encodeMp3(effectSound(effect), 128));
+}
+
+void addTexts(DataTree& tree) {
+  tree.addText("Data/lang.csv", languageCsv());
+  for (const StringTable& t : stringTables())
+    tree.addText(std::string("Data/String") + t.code + ".txt", stringTableFile(t));
+}
+
+bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& sheets, const Frames& loose,
+                       const std::vector<FontPlan>& fonts, const std::string& fontDir, TtfText& ttf,
+                       const std::string& labelFont) {
+  std::vector<ContactSection> sections;
+  for (const SpriteSheet& s : sheets) sections.push_back({s.plistPath(), s.frames(), 3});
+  sections.push_back({"Loose images (Data/TavomiData/)", loose, 1});
+  std::vector<TextSample> texts;
+  for (int lang = 0; lang < kLanguageCount; ++lang) {
+    TextSample sample{kLanguageColumns[lang], fontDir + "/" + languageTable().front().text[lang],
+                      lang == 4 ? "Thai" : nullptr, {}};
+    for (const TextRow& row : languageTable()) sample.lines.push_back(row.text[lang]);
+    texts.push_back(sample);
+  }
+  TextSample credits{"Text roll and credits (" + fonts[1].file + ")", fontDir + "/" + fonts[1].file, nullptr,
+                     creditTexts()};
+  texts.push_back(credits);
+  return writeFile(path, encodePng(makeContactSheet(sections, texts, ttf, labelFont)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!parseOptions(argc, argv, opt)) {
+    std::fprintf(stderr, "usage: assetgen --out DIR [--work DIR] [--contact-sheet FILE.png]\n");
+    return 2;
+  }
+  TtfText ttf;
+  if (!ttf.ok()) {
+    std::fprintf(stderr, "assetgen: SDL_ttf does not start\n");
+    return 1;
+  }
+  const FontSources src = fontSources();
+  const LetteringFonts lettering{src.dejavuSansBold, src.droidFallback, src.nanumGothicBold, src.lomaBold};
+
+  DataTree tree;
+  std::vector<SpriteSheet> sheets = drawSheets(ttf, lettering);
+  for (SpriteSheet& s : sheets) s.writeTo(tree);
+  Frames loose;
+  loose["pixel.png"] = Canvas(1, 1, Rgba{255, 255, 255, 255});
+  loose["Pellaro_logo.png"] = drawMakerLogo(ttf, lettering);
+  for (const auto& [name, art] : loose) tree.add("Data/TavomiData/" + name, encodePng(art));
+  addSounds(tree);
+  addTexts(tree);
+  std::vector<FontPlan> fonts = planFonts(src);
+  if (!buildFonts(fonts, src, opt.work, tree)) return 1;
+
+  ArchiveOptions archive{ASSETGEN_ARCHIVE_PASSWORD, ASSETGEN_ARCHIVE_LEVEL, ASSETGEN_ARCHIVE_EXCLUDE};
+  Bytes zip = packArchive(tree, archive, opt.work + "/Resources.zip");
+  if (zip.empty()) return 1;
+  tree.add("Resources.zip", zip);
+  for (const auto& [path, bytes] : tree.files())
+    if (bytes.empty()) {
+      std::fprintf(stderr, "assetgen: %s came out empty\n", path.c_str());
+      return 1;
+    }
+  if (!tree.writeTo(opt.out)) return 1;
+
+  if (!opt.contactSheet.empty() &&
+      !writeContactSheet(opt.contactSheet, sheets, loose, fonts, opt.work, ttf, src.dejavuSansBold))
+    return 1;
+  return 0;
+}
