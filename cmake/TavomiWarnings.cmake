@@ -1,5 +1,11 @@
 # Warnings and sanitizers for every target of ours (third-party code gets tavomi_third_party()).
 add_compile_options(-Wall -Wextra)
+# Fuzz builds instrument all our code, so coverage guides the fuzzers through the parsers and
+# the sanitizers watch the libraries too.
+if(TAVOMI_BUILD_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 if(TAVOMI_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -1,49 +1,221 @@
 #include "scenes/RxnTitleLayer.h"
 
+#include <cstdlib>
+
 #include "app/Assets.h"
 #include "app/RxnGame.h"
+#include "combat/SceneActions.h"
+#include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Texture2D.h"
 #include "platform/ObjCalls.h"
 #include "platform/SoundHelpers.h"
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
 
-namespace {
-
-const char* const kShownKeys[] = {"txtModeX", "txtModeP",  "Credit",  "txtOk",      "txtMoreGame",
-                                  "txtReplay", "txtPickLevel", "txtLevel", "txtBack", "txtPickChr",
-                                  "btn_ok",    "btn_cancel"};
-
-}  // namespace
-
 RxnTitleLayer* RxnTitleLayer::create() { return engine::createWithInit<RxnTitleLayer>(); }
+
+RxnTitleLayer::~RxnTitleLayer() = default;
+
+SimpleButton::Callback RxnTitleLayer::bind(Handler handler) {
+    return [this, handler](engine::Ref* sender, XControlEvent kind) { (this->*handler)(sender, kind); };
+}
+
+SimpleButton* RxnTitleLayer::addSpriteButton(engine::Node* parent, const char* frameName, float x, float y,
+                                             Handler handler) {
+    SimpleButton* button = SimpleButton::create();
+    engine::Sprite* face = engine::Sprite::createWithSpriteFrameName(frameName);
+    if (!button) return nullptr;
+    if (face) {
+        button->setContentSize(face->getContentSize());
+        button->addChild(face);
+        face->setScale(1.0f);
+        face->setAnchorPoint(engine::Vec2(0, 0));
+        face->setPosition(0, 0);
+    }
+    parent->addChild(button);
+    button->setScale(1.0f, 1.0f);
+    button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    button->setPosition(x, y);
+    button->setCallback(XTouchUpInside, bind(handler));
+    return button;
+}
 
 bool RxnTitleLayer::init() {
     if (!Layer::init()) return false;
     removeAllChildren();
-    int lang = sharedGame()->lang;
+    const int L = sharedGame()->lang;
+
     LocalizedString* texts = LocalizedString::Share();
-    texts->SetLocalized(langKey[lang]);
+    texts->SetLocalized(langKey[L]);
     SetFont(texts->GetString("FontName", -1).c_str());
     SwitchBgm(music_title);
 
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    float W = visible.width, H = visible.height;
-    if (engine::Sprite* backdrop = createSharpBox(W, H, 0, 0, 0, 0, 128, 255, 192, 255)) addChild(backdrop);
+    const float W = visible.width, H = visible.height;
+    const float q = (H - 190) * 0.5f * 0.5f;
 
-    float y = H - 12;
-    for (const char* key : kShownKeys) {
-        std::string text = texts->GetString(key, -1);
-        if (std::string(key) == "txtLevel") text = int2str(1, text.c_str());
-        if (engine::Label* label = LO_createLabel(text, 40, 0.2f, engine::Color3B(0, 0, 0), 255)) {
-            label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            label->setPosition(0.5f * W, y);
-            addChild(label);
-        }
-        y -= 16;
+    cacheSpriteFrame(tpnametitle);
+    if (engine::Sprite* backdrop = createSharpBox(W, H, 0, 0, 0, 0, 128, 255, 192, 255)) addChild(backdrop);
+    sharedGame()->ui_logo(this, 1, 1, 0.5f * W, 0.5f * H + q + 48, 0.5f, 0.5f, false);
+
+    cacheSpriteFrame(tpnameui);
+    cacheSpriteFrame(tpnameui2);
+    if (engine::SpriteFrame* frame = getSpriteFrame("btn_x4.png"))
+        if (frame->getTexture()) frame->getTexture()->setAliasTexParameters();
+
+    mainMenu = engine::Node::create();
+    addChild(mainMenu);
+    mainMenu->setScale(1.0f, 1.0f);
+    mainMenu->setAnchorPoint(engine::Vec2(0, 0));
+    mainMenu->setPosition(0, 0);
+
+    struct TextButton {
+        const char* key;
+        float w, h, fontSize, y;
+        Handler handler;
+    } textButtons[] = {
+        {"txtModeX", 90, 24, 50, 0.5f * H, &RxnTitleLayer::onPressBtn1},
+        {"txtModeP", 90, 24, 50, 0.5f * H - 30, &RxnTitleLayer::onPressBtn2},
+        {"Credit", 50, 20, 45, 0.5f * H - 62, &RxnTitleLayer::onPressBtn3},
+    };
+    for (const TextButton& b : textButtons) {
+        std::string text = texts->GetString(b.key, -1);
+        SimpleButton* button = LO_createBtn(b.w, b.h, 255, 255, 255, text.c_str(), b.fontSize, 0.2f, 0.2f, 255, 255, 255);
+        if (!button) continue;
+        mainMenu->addChild(button);
+        button->setScale(1.0f, 1.0f);
+        button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        button->setPosition(0.5f * W, b.y);
+        button->setCallback(XTouchUpInside, bind(b.handler));
     }
+    addSpriteButton(mainMenu, "btn_rank.png", W - 14, q + 18, &RxnTitleLayer::onPressBtnRank);
+    addSpriteButton(mainMenu, langpng[L], 14, q + 18, &RxnTitleLayer::onPressBtnLang);
+
+    modeMenu = engine::Node::create();
+    addChild(modeMenu);
+    modeMenu->setScale(1.0f, 1.0f);
+    modeMenu->setAnchorPoint(engine::Vec2(0, 0));
+    modeMenu->setPosition(0, 0);
+
+    langMenu = engine::Node::create();
+    addChild(langMenu);
+    langMenu->setScale(1.0f, 1.0f);
+    langMenu->setAnchorPoint(engine::Vec2(0, 0));
+    langMenu->setPosition(0, 0);
+    const Handler flagHandlers[kLanguageCount] = {
+        &RxnTitleLayer::onPressBtnLang0, &RxnTitleLayer::onPressBtnLang1, &RxnTitleLayer::onPressBtnLang2,
+        &RxnTitleLayer::onPressBtnLang3, &RxnTitleLayer::onPressBtnLang4, &RxnTitleLayer::onPressBtnLang5,
+    };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            addSpriteButton(langMenu, langpng[c + 3 * r], 0.5f * W + 32 * c - 32, q + 75 - 25 * r, flagHandlers[c + 3 * r]);
+    langMenu->setVisible(false);
+    langMenuOpen = false;
+
+    textRoll = LO_createLabel(textrolls[0], 30, 0.2f, engine::Color3B(0, 0, 0), 255);
+    if (textRoll) {
+        textRoll->runAction(engine::Repeat::create(
+            engine::Sequence::create(engine::FadeIn::create(0.1f), engine::DelayTime::create(1.5f),
+                                     engine::FadeOut::create(0.1f),
+                                     ActionCallBack::create(this, [this] { cb_txtroll(); })),
+            2147483647u));
+        addChild(textRoll);
+        textRoll->setPosition(0.5f * W, q + 2);
+        textRoll->setAnchorPoint(engine::Vec2(0.5f, 0));
+    }
+
+    scheduleUpdate();
     ObjCalls::AdsBannerVisibled(false);
+    setKeyboardEnabled(true);
     return true;
+}
+
+void RxnTitleLayer::onEnter() { Layer::onEnter(); }
+
+void RxnTitleLayer::onExit() {
+    unscheduleUpdate();
+    Layer::onExit();
+}
+
+void RxnTitleLayer::update(float dt) {
+    Layer::update(dt);
+    // The game's random sequence moves on while the title is shown.
+    (void)std::rand();
+}
+
+void RxnTitleLayer::onPressBtn1(engine::Ref*, XControlEvent) {
+    PlaySfx(sfx_click);
+    sharedGame()->mode = 1;
+    sharedGame()->goPickChar();
+}
+
+void RxnTitleLayer::onPressBtn2(engine::Ref*, XControlEvent) {
+    PlaySfx(sfx_click);
+    sharedGame()->mode = 0;
+    sharedGame()->goPickChar();
+}
+
+void RxnTitleLayer::onPressBtn3(engine::Ref*, XControlEvent) {
+    PlaySfx(sfx_click);
+    sharedGame()->goCredit();
+}
+
+void RxnTitleLayer::onPressBtnRank(engine::Ref*, XControlEvent) {
+    PlaySfx(sfx_click);
+    ObjCalls::ShowLeaderboard();
+}
+
+void RxnTitleLayer::onPressBtnLang(engine::Ref*, XControlEvent) {
+    PlaySfx(sfx_click);
+    if (mainMenu) mainMenu->setVisible(langMenuOpen);
+    if (modeMenu) modeMenu->setVisible(langMenuOpen);
+    langMenuOpen = !langMenuOpen;
+    if (langMenu) langMenu->setVisible(langMenuOpen);
+}
+
+void RxnTitleLayer::onPressBtnLang0(engine::Ref*, XControlEvent) { onPressLang(0); }
+void RxnTitleLayer::onPressBtnLang1(engine::Ref*, XControlEvent) { onPressLang(1); }
+void RxnTitleLayer::onPressBtnLang2(engine::Ref*, XControlEvent) { onPressLang(2); }
+void RxnTitleLayer::onPressBtnLang3(engine::Ref*, XControlEvent) { onPressLang(3); }
+void RxnTitleLayer::onPressBtnLang4(engine::Ref*, XControlEvent) { onPressLang(4); }
+void RxnTitleLayer::onPressBtnLang5(engine::Ref*, XControlEvent) { onPressLang(5); }
+
+void RxnTitleLayer::onPressBtnSoloMode(engine::Ref*, XControlEvent) {
+    PlaySfx(sfx_click);
+    if (mainMenu) mainMenu->setVisible(false);
+    if (modeMenu) modeMenu->setVisible(true);
+}
+
+void RxnTitleLayer::onPressBtnBackTopmenu(engine::Ref*, XControlEvent) {
+    PlaySfx(sfx_click);
+    if (mainMenu) mainMenu->setVisible(true);
+    if (modeMenu) modeMenu->setVisible(false);
+}
+
+void RxnTitleLayer::onPressBtnBattleMode(engine::Ref*, XControlEvent) {}
+
+void RxnTitleLayer::onPressLang(int index) {
+    PlaySfx(sfx_click);
+    if (index < 0 || index >= kLanguageCount) return;
+    RxnGame* game = sharedGame();
+    game->lang = index;
+    LocalizedString* texts = LocalizedString::Share();
+    texts->SetLocalized(langKey[game->lang]);
+    SetFont(texts->GetString("FontName", -1).c_str());
+    game->save();
+    game->goTitle();
+}
+
+void RxnTitleLayer::onPressMode(int mode) {
+    PlaySfx(sfx_click);
+    sharedGame()->mode = mode;
+    sharedGame()->goPickChar();
+}
+
+void RxnTitleLayer::cb_txtroll() {
+    ++textRollIndex;
+    if (textRoll) textRoll->setString(textrolls[textRollIndex % 7]);
 }

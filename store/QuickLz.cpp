@@ -33,9 +33,18 @@ constexpr uint32_t kWordEnd = 1u << 31;
 inline uint32_t read3(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
 }
-inline uint32_t read32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// Unaligned little-endian loads (the format and every machine we ship on are little-endian).
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
+inline uint64_t load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the loads assume little-endian");
 inline void write32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -44,7 +53,7 @@ inline void write32(uint8_t* p, uint32_t v) {
 }
 inline unsigned slotOf(uint32_t three) { return ((three >> 12) ^ three) & (kSlotCount - 1); }
 
-// Files position `pos` of `data` under the slot of its next three bytes.
+// Files position `pos` of the decoded data under the slot of its next three bytes.
 inline void file(uint32_t* slots, const uint8_t* data, size_t pos) {
     slots[slotOf(read3(data + pos))] = uint32_t(pos + 1);
 }
@@ -65,8 +74,8 @@ bool readHeader(const uint8_t* block, size_t available, BlockHeader& h) {
         h.total = block[1];
         h.size = block[2];
     } else {
-        h.total = read32(block + 1);
-        h.size = read32(block + 5);
+        h.total = load32(block + 1);
+        h.size = load32(block + 5);
     }
     return true;
 }
@@ -77,18 +86,6 @@ bool consistent(const BlockHeader& h, size_t length) {
     const size_t body = length - h.headerSize;
     if (!h.compressed) return h.size == body;
     return h.size / kMaxExpansion <= body;
-}
-
-// Little-endian loads for the compressor's hot loop, which stays 12 bytes clear of the end.
-inline uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline uint64_t load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 // How far `a` and `b` agree, from `len` up to `limit` bytes.
@@ -104,7 +101,6 @@ inline size_t extendMatch(const uint8_t* a, const uint8_t* b, size_t len, size_t
 
 // The compressed body of `in`, or 0 when storing the data as is is no longer.
 size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compress& state) {
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the loads assume little-endian");
     qlz_state_compress::Slot* const slots = state.slot;
     // No three bytes read as 0xffffffff, so an empty slot never looks like a match.
     std::memset(slots, 0xff, sizeof state.slot);
@@ -137,7 +133,7 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
                 const Lookup& p = pending[filed & 3];
                 slots[p.slot] = {uint32_t(filed), p.three};
             }
-            const uint32_t three = load32(in + i) & 0xffffff;
+            const uint32_t three = load32(in + i) & 0xffffff;   // 12 bytes clear of the end
             const unsigned slot = slotOf(three);
             pending[i & 3] = {slot, three};
             if (slots[slot].head == three) {
@@ -185,7 +181,7 @@ bool decompressBody(const uint8_t* in, const uint8_t* inEnd, uint8_t* out, size_
     while (pos < n) {
         if (word == 1) {
             if (inEnd - in < 4) return false;
-            word = read32(in);
+            word = load32(in);
             in += 4;
             if (!(word & kWordEnd)) return false;
         }

@@ -1,5 +1,5 @@
-// QuickLZ level 1, both directions, in MB/s of uncompressed data (10^6 bytes per second) and
-// with the block's size over the input's as "ratio". The baseline is a plain copy of the same
+// QuickLZ level 1, both directions: "MB" is the rate in 10^6 bytes of uncompressed data per
+// second, "ratio" the block's size over the input's. The baseline is a plain copy of the same
 // bytes in the same run, the ceiling any codec can reach on this machine.
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,7 @@ const char* inputName(int which) {
 }
 
 void report(benchmark::State& state, size_t inSize, size_t outSize) {
-    state.counters["MB/s"] = benchmark::Counter(double(inSize) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB"] = benchmark::Counter(double(inSize) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio"] = double(outSize) / double(inSize);
     state.SetLabel(inputName(int(state.range(0))));
 }

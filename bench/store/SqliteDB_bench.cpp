@@ -45,7 +45,7 @@ public:
         sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
         int value = defaultValue;
         if (sqlite3_step(stmt) == SQLITE_ROW) {
-            value = int(std::strtol(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), nullptr, 0));
+            value = int(std::strtol(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), nullptr, 0));
         }
         sqlite3_finalize(stmt);
         return value;

@@ -125,6 +125,29 @@ FontStore& fontStore() {
     return store;
 }
 
+// fontconfig's own data, freed again when fonts are closed (or the process ends) so nothing of
+// it is left behind.
+class Fontconfig {
+public:
+    ~Fontconfig() { finish(); }
+    bool start() {
+        started_ = started_ || FcInit();
+        return started_;
+    }
+    void finish() {
+        if (started_) FcFini();
+        started_ = false;
+    }
+
+private:
+    bool started_ = false;
+};
+
+Fontconfig& fontconfig() {
+    static Fontconfig instance;
+    return instance;
+}
+
 bool surfaceToImage(SDL_Surface* surface, TextImage& out) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
@@ -190,7 +213,7 @@ bool looksLikeFontFile(const std::string& name) {
 
 std::string fontconfigMatch(const std::string& family, const std::vector<uint32_t>& codepoints,
                             const Script& script) {
-    if (!FcInit()) return "";
+    if (!fontconfig().start()) return "";
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return "";
     if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -268,7 +291,10 @@ std::string systemFontPath(const std::string& name, const std::string& utf8) {
     return path;
 }
 
-void closeFonts() { fontStore().close(); }
+void closeFonts() {
+    fontStore().close();
+    fontconfig().finish();
+}
 
 }  // namespace text
 }  // namespace engine

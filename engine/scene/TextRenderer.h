@@ -49,7 +49,7 @@ std::string systemFontPath(const std::string& name, const std::string& utf8);
 // ISO 15924 code of the script the text is shaped with ("Thai", "Latn", "Hang", ...).
 const char* scriptOf(const std::string& utf8);
 
-// Closes every open font; the next render opens them again.
+// Closes every open font and lets fontconfig go; the next use opens them again.
 void closeFonts();
 
 }  // namespace text

@@ -21,7 +21,8 @@ std::string dumpJson(const Json& value);
 
 class FieldReader {
 public:
-    explicit FieldReader(const Json& object);
+    explicit FieldReader(const Json& object);  // keeps a pointer: the value must outlive the reader
+    explicit FieldReader(const Json&&) = delete;
 
     bool ok() const { return !*failed_; }
     bool has(const char* key) const;
@@ -39,6 +40,7 @@ public:
     // The elements of a member array (empty when absent), each to be read with element().
     const Json& array(const char* key);
     FieldReader element(const Json& item);
+    FieldReader element(const Json&&) = delete;
 
 private:
     FieldReader(const Json* object, std::shared_ptr<bool> failed);

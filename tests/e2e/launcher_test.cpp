@@ -8,34 +8,9 @@
 #include <set>
 #include <string>
 
-#include "tests/e2e/LauncherRun.h"
+#include "tests/e2e/LauncherFixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
-
-// Each test plays on the generated data with a user folder of its own.
-class Launcher : public ::testing::Test {
-protected:
-    void SetUp() override {
-        userDir = fs::temp_directory_path() /
-                  ("tavomi-e2e-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(userDir);
-        fs::create_directories(userDir);
-    }
-    void TearDown() override { fs::remove_all(userDir); }
-
-    LauncherResult play(const std::string& script, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {TAVOMI_LAUNCHER, "--headless", "--script", "-", "--data", TAVOMI_DATA_DIR,
-                                         "--user-dir", userDir.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runProgram(args, script);
-    }
-
-    fs::path userDir;
-};
 
 TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
     struct Case {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
-#include <iostream>
 #include <sstream>
 
 #include <openssl/evp.h>
@@ -347,7 +346,6 @@ void Backend::socketClosed(SocketPeer* peer) {
 
 void Backend::socketMessage(SocketPeer* peer, const std::string& payload, bool text) {
     std::vector<std::string>& log = receivedByUser_[peer->session.userId];
-    std::cerr << "DEBUG " << payload << "\n";
     Json envelope = text ? parseJson(payload) : Json(Json::value_t::discarded);
     if (!envelope.is_object()) {
         log.push_back("<malformed>");
@@ -474,9 +472,10 @@ void Backend::onMatchJoin(SocketPeer* peer, const std::string& cid, const Json& 
     if (!r.ok()) return dropMalformed(peer);
     if (!token.empty()) {
         std::optional<Json> claims = verifyJwt(token, sessionKey_, nowSeconds());
-        FieldReader c(claims ? *claims : Json());
+        if (!claims) return replyError(peer, cid, 3, "Invalid match token");
+        FieldReader c(*claims);
         matchId = c.string("mid");
-        if (!claims || !c.ok() || !validMatchId(matchId)) return replyError(peer, cid, 3, "Invalid match token");
+        if (!c.ok() || !validMatchId(matchId)) return replyError(peer, cid, 3, "Invalid match token");
         matches_[matchId];  // a token makes its match
     } else if (!validMatchId(matchId)) {
         return replyError(peer, cid, 3, "Invalid match ID");

@@ -145,7 +145,7 @@ TEST_F(ActionTest, TimeLeftOverByOneActionGoesToTheNextInTheSameStep) {
     node->runAction(Sequence::create(MoveBy::create(0.05f, Vec2(30, 0)), MoveBy::create(0.05f, Vec2(0, 30))));
     steps(3);
     EXPECT_FLOAT_EQ(node->getPositionX(), 30);
-    EXPECT_FLOAT_EQ(node->getPositionY(), 0);
+    EXPECT_NEAR(node->getPositionY(), 0, 1e-4);  // the second move has its first sliver of time
     steps(3);
     EXPECT_FLOAT_EQ(node->getPositionX(), 30);
     EXPECT_FLOAT_EQ(node->getPositionY(), 30);

@@ -93,7 +93,7 @@ TEST_F(SchedulerTest, ScheduledDuringAStepStartsCountingInTheNextStep) {
         scheduler()->schedule(record(), &target, 0, false, "every step");
         scheduler()->scheduleUpdate(&fired, 5, false, [&](float) { fired.push_back(1000 + stepCount()); });
     });
-    steps(2);
+    steps(3);
     EXPECT_EQ(fired, (std::vector<uint64_t>{1000 + scheduledIn + 1, scheduledIn + 1,
                                              1000 + scheduledIn + 2, scheduledIn + 2}));
 }

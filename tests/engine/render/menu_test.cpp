@@ -73,6 +73,8 @@ protected:
         director->mainLoop();
     }
     void TearDown() override {
+        // Nodes first, while the dispatcher still holds their listeners.
+        engine::AutoreleasePool::current().drain();
         Director::destroyInstance();
         engine::AutoreleasePool::current().drain();
     }
