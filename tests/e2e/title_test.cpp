@@ -43,6 +43,14 @@ TEST_F(Launcher, PickingALanguageSavesItAndItSurvivesARestart) {
     EXPECT_EQ(texts(Json::parse(lines[1])), texts(rebuilt));   // the same English title
 }
 
+TEST_F(Launcher, RankingButtonOpensTheLeaderboard) {
+    LauncherResult run = play(std::string(kToTitle) + "bridge\ntap 112 26.5\nbridge\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto lines = run.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Json::parse(lines.back())["method"], "onShowLeaderboards");
+}
+
 TEST_F(Launcher, WhileTheGridIsOpenTheMenuUnderItIsInert) {
     LauncherResult run = play(std::string(kToTitle) + kOpenGrid + "tap 63 112\ntap 112 26.5\nwait 1\nstate\nbridge\ndump\n");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -50,7 +58,7 @@ TEST_F(Launcher, WhileTheGridIsOpenTheMenuUnderItIsInert) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(Json::parse(lines[0])["mode"], 0);   // the X-set button did not act
     for (size_t i = 1; i + 1 < lines.size(); ++i)
-        EXPECT_NE(Json::parse(lines[i]).value("method", ""), "onShowLeaderboard") << lines[i];
+        EXPECT_NE(Json::parse(lines[i]).value("method", ""), "onShowLeaderboards") << lines[i];
     Json dump = Json::parse(lines.back());
     EXPECT_EQ(dump["class"], "Scene");   // no scene change started
 }

@@ -126,14 +126,14 @@ TEST_F(SceneReplaceTest, TransitionFollowedByATransitionHandsTheInSceneOn) {
     EXPECT_EQ(log, "old.exit mid.leaving last.enter old.freed ");
     steps(30);
     EXPECT_EQ(log, "old.exit mid.leaving last.enter old.freed mid.exit last.finish mid.freed ");
-    EXPECT_FALSE(director()->getEventDispatcher()->isEnabled() == false);
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
 }
 
 TEST_F(SceneReplaceTest, PendingSceneReplacedBeforeItRanIsFreedUnentered) {
     director()->replaceScene(LoggedScene::create("first", &log));
     director()->replaceScene(LoggedScene::create("second", &log));
     frame(kStep);
-    EXPECT_EQ(log, "first.freed old.exit second.enter second.finish old.freed ");
+    EXPECT_EQ(log, "old.exit second.enter second.finish first.freed old.freed ");
 }
 
 TEST_F(SceneReplaceTest, ReplacingWithTheRunningSceneIsIgnored) {
@@ -148,7 +148,7 @@ TEST_F(SceneReplaceTest, ResetDuringATransitionFreesBothScenes) {
     steps(5);
     log.clear();
     director()->reset();
-    EXPECT_EQ(log, "old.exit new.exit old.freed new.freed ");
+    EXPECT_EQ(log, "old.exit new.exit new.freed old.freed ");
     EXPECT_EQ(director()->getRunningScene(), nullptr);
     EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
 }

@@ -1,0 +1,31 @@
+# Runs assetgen twice into fresh folders and fails unless both trees (and contact sheets) are
+# identical byte for byte.
+file(REMOVE_RECURSE "${SCRATCH}")
+foreach(run a b)
+  execute_process(COMMAND "${ASSETGEN}" --out "${SCRATCH}/${run}/data" --work "${SCRATCH}/${run}/work"
+                          --contact-sheet "${SCRATCH}/${run}/contact-sheet.png"
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "assetgen run ${run} failed (${rc})")
+  endif()
+endforeach()
+file(GLOB_RECURSE files_a RELATIVE "${SCRATCH}/a/data" "${SCRATCH}/a/data/*")
+file(GLOB_RECURSE files_b RELATIVE "${SCRATCH}/b/data" "${SCRATCH}/b/data/*")
+list(SORT files_a)
+list(SORT files_b)
+if(NOT files_a STREQUAL files_b)
+  message(FATAL_ERROR "the two runs wrote different file lists")
+endif()
+list(LENGTH files_a count)
+if(count LESS 30)
+  message(FATAL_ERROR "only ${count} files were written")
+endif()
+foreach(f IN LISTS files_a ITEMS ../contact-sheet.png)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${SCRATCH}/a/data/${f}" "${SCRATCH}/b/data/${f}"
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${f} differs between the two runs")
+  endif()
+endforeach()
+message(STATUS "${count} files identical across two runs")
+file(REMOVE_RECURSE "${SCRATCH}")
