@@ -33,7 +33,8 @@ struct ZipResourcesData {
 class ZipFileUtils : public engine::FileUtils {
 public:
     // The file utility in use; on the first call a ZipFileUtils replaces the plain one, keeping
-    // its root, search paths and other settings.
+    // its root, search paths and other settings. First call at start-up, before other threads
+    // hold on to the plain one.
     static ZipFileUtils* getInstance();
 
     ZipFileUtils() = default;

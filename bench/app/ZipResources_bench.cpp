@@ -9,6 +9,8 @@
 //
 // Lookup: the full path of a name already resolved (the engine's cache), against a bare hash
 // map find with a string copy. Goal: <= 200 ns.
+//
+// Every benchmark runs seven times; the ratios printed at the end compare medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -159,20 +161,22 @@ void BM_HashMapFindAndCopy(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OverlayReadAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OverlayReadAllEncrypted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinizipReadAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CachedFullPath);
-BENCHMARK(BM_HashMapFindAndCopy);
+// Repeated, and compared by their medians, so a busy machine moves both sides alike.
+constexpr int kRepetitions = 7;
+BENCHMARK(BM_OverlayReadAll)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_OverlayReadAllEncrypted)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_MinizipReadAll)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_CachedFullPath)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_HashMapFindAndCopy)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-// Keeps the time per iteration of every run so the ratios can be printed at the end.
+// Keeps the median time per iteration of every benchmark so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() * TimeUnitSeconds(run.time_unit);
             }
         }
     }
@@ -188,6 +192,14 @@ public:
     }
 
 private:
+    static double TimeUnitSeconds(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kSecond: return 1;
+            case benchmark::kMillisecond: return 1e-3;
+            case benchmark::kMicrosecond: return 1e-6;
+            default: return 1e-9;
+        }
+    }
     void Ratio(const char* label, const char* measured, const char* baseline) const {
         const auto a = seconds_.find(measured);
         const auto b = seconds_.find(baseline);

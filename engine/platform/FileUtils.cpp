@@ -262,6 +262,7 @@ Data FileUtils::getDataFromFile(const std::string& filename) {
 
 std::string FileUtils::getStringFromFile(const std::string& filename) {
     Data data = getDataFromFile(filename);
+    if (data.isNull()) return "";
     return std::string(reinterpret_cast<const char*>(data.bytes()), data.size());
 }
 

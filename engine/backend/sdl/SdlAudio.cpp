@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/SdlAudio.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -60,7 +61,7 @@ Mix_Music* SdlAudio::loadMusic(const std::string& path) {
     if (found != music_.end()) return found->second.music;
     Music track;
     track.bytes = FileUtils::getInstance()->getDataFromFile(path).takeBuffer();
-    if (track.bytes.empty()) return nullptr;
+    if (track.bytes.empty() || track.bytes.size() > INT_MAX) return nullptr;
     SDL_RWops* source = SDL_RWFromConstMem(track.bytes.data(), static_cast<int>(track.bytes.size()));
     track.music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
     if (!track.music) {
@@ -112,7 +113,7 @@ Mix_Chunk* SdlAudio::loadEffect(const std::string& path) {
     auto found = effects_.find(path);
     if (found != effects_.end()) return found->second;
     Data data = FileUtils::getInstance()->getDataFromFile(path);
-    if (data.isNull()) return nullptr;
+    if (data.isNull() || data.size() > INT_MAX) return nullptr;
     // The chunk holds decoded samples, so the file bytes can go once it is loaded.
     SDL_RWops* source = SDL_RWFromConstMem(data.bytes(), static_cast<int>(data.size()));
     Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;

@@ -144,6 +144,7 @@ TEST_F(SchedulerTest, NodeSchedulesFollowItsSceneMembership) {
     Scene* scene = Scene::create();
     runScene(scene);
     Node* node = Node::create();
+    node->retain();  // across frames
     int ticks = 0;
     node->schedule([&](float) { ++ticks; }, 0, "tick");
     steps(3);
@@ -151,17 +152,16 @@ TEST_F(SchedulerTest, NodeSchedulesFollowItsSceneMembership) {
     scene->addChild(node);
     steps(3);
     EXPECT_EQ(ticks, 3);
-    node->retain();
     node->removeFromParentAndCleanup(false);  // exit pauses, no cleanup
     steps(3);
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(node->isScheduled("tick"));
     scene->addChild(node);
-    node->release();
     steps(1);
     EXPECT_EQ(ticks, 4);
     node->removeFromParent();  // with cleanup: gone
     EXPECT_FALSE(scheduler()->isScheduled("tick", node));
+    node->release();
 }
 
 TEST_F(SchedulerTest, DestroyedTargetInsideAPassIsNotCalled) {

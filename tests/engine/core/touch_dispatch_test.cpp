@@ -217,7 +217,7 @@ TEST_F(TouchTest, HandlerThatRemovesItsOwnNodeStopsItsTouch) {
     };
     addPad(scene, "other", 50, 50, true);
     tap(15, 15);
-    EXPECT_EQ(log, "pad:began ");
+    EXPECT_EQ(log, "other:miss pad:began ");  // nothing after the swallowing claimer, no ended
     EXPECT_EQ(events()->getActiveTouchCount(), 0u);
 }
 
@@ -375,8 +375,10 @@ TEST_F(TouchTest, LayerDestroyedWithItsListenersRegisteredLeavesNothingBehind) {
     layer->setTouchEnabled(true);
     layer->setKeyboardEnabled(true);
     size_t before = events()->getListenerCount();
+    EXPECT_EQ(before, 2u);
     scene->addChild(layer);
-    layer->removeFromParent();  // freed: only the scene held it
+    layer->removeFromParent();
+    AutoreleasePool::current().drain();  // freed: nothing holds it now
     EXPECT_EQ(events()->getListenerCount(), before - 2);
     tap(5, 5);
     events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_X, true);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/EventDispatcher.h"
 #include "engine/scene/Transition.h"
 #include "tests/engine/core/EngineFixture.h"
 
