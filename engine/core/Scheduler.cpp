@@ -119,6 +119,7 @@ void Scheduler::unscheduleAll() {
     for (const EntryPtr& entry : timers_) entry->removed = true;
     updates_.clear();
     timers_.clear();
+    pausedTargets_.clear();
 }
 
 void Scheduler::pauseTarget(void* target) { pausedTargets_[target] = true; }

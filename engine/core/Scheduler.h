@@ -58,7 +58,7 @@ public:
     bool isUpdateScheduled(const void* target) const;
 
     // Timers and update of a target; of every target (the system update of the action manager
-    // included, see Director).
+    // included, see Director), forgetting every paused state too.
     void unscheduleAllForTarget(void* target);
     void unscheduleAll();
 

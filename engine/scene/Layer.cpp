@@ -15,10 +15,18 @@ Layer::Layer() {
 
 Layer::~Layer() {
     // The listeners' handlers point at this layer.
+    setTouchEnabled(false);
+    setKeyboardEnabled(false);
+}
+
+// The layer keeps its own reference on each listener: the dispatcher may drop its one first
+// (Director::reset removes every listener).
+void Layer::dropListener(EventListener*& listener) {
+    if (!listener) return;
     if (Director* director = Director::getInstanceIfAlive()) {
-        if (touchListener_) director->getEventDispatcher()->removeEventListener(touchListener_);
-        if (keyboardListener_) director->getEventDispatcher()->removeEventListener(keyboardListener_);
+        director->getEventDispatcher()->removeEventListener(listener);
     }
+    safeRelease(listener);
 }
 
 Layer* Layer::create() { return createWithInit<Layer>(); }
@@ -31,12 +39,14 @@ bool Layer::init() {
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == isTouchEnabled()) return;
     if (!enabled) {
-        getEventDispatcher()->removeEventListener(touchListener_);
+        EventListener* listener = touchListener_;
         touchListener_ = nullptr;
+        dropListener(listener);
         return;
     }
     touchListener_ = EventListenerTouchOneByOne::create();
     if (!touchListener_) return;
+    touchListener_->retain();
     touchListener_->setSwallowTouches(swallowsTouches_);
     touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
@@ -53,12 +63,14 @@ void Layer::setSwallowsTouches(bool swallow) {
 void Layer::setKeyboardEnabled(bool enabled) {
     if (enabled == isKeyboardEnabled()) return;
     if (!enabled) {
-        getEventDispatcher()->removeEventListener(keyboardListener_);
+        EventListener* listener = keyboardListener_;
         keyboardListener_ = nullptr;
+        dropListener(listener);
         return;
     }
     keyboardListener_ = EventListenerKeyboard::create();
     if (!keyboardListener_) return;
+    keyboardListener_->retain();
     keyboardListener_->onKeyPressed = [this](EventKeyboard::KeyCode k, Event* e) { onKeyPressed(k, e); };
     keyboardListener_->onKeyReleased = [this](EventKeyboard::KeyCode k, Event* e) { onKeyReleased(k, e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyboardListener_, this);

@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class EventListener;
 class EventListenerKeyboard;
 class EventListenerTouchOneByOne;
 
@@ -37,8 +38,10 @@ public:
     virtual void onKeyReleased(EventKeyboard::KeyCode key, Event* event);
 
 private:
-    EventListenerTouchOneByOne* touchListener_ = nullptr;  // held by the dispatcher
-    EventListenerKeyboard* keyboardListener_ = nullptr;
+    static void dropListener(EventListener*& listener);
+
+    EventListenerTouchOneByOne* touchListener_ = nullptr;  // retained
+    EventListenerKeyboard* keyboardListener_ = nullptr;    // retained
     bool swallowsTouches_ = false;
 };
 

@@ -213,6 +213,12 @@ std::string matchJoinByTokenMessage(const std::string& cid, const std::string& t
     return dumpJson(Json{{"cid", cid}, {"match_join", {{"token", token}}}});
 }
 
+std::string matchJoinMessage(const std::string& cid, const std::string& matchId, const NStringMap& metadata) {
+    Json join = {{"match_id", matchId}};
+    if (!metadata.empty()) join["metadata"] = metadata;
+    return dumpJson(Json{{"cid", cid}, {"match_join", std::move(join)}});
+}
+
 std::string matchLeaveMessage(const std::string& cid, const std::string& matchId) {
     return dumpJson(Json{{"cid", cid}, {"match_leave", {{"match_id", matchId}}}});
 }

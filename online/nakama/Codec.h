@@ -40,6 +40,7 @@ std::string matchmakerAddMessage(const std::string& cid, const std::optional<int
                                  const std::optional<int32_t>& maxCount, const std::optional<std::string>& query,
                                  const NStringMap& stringProperties, const NStringDoubleMap& numericProperties);
 std::string matchJoinByTokenMessage(const std::string& cid, const std::string& token);
+std::string matchJoinMessage(const std::string& cid, const std::string& matchId, const NStringMap& metadata);
 std::string matchLeaveMessage(const std::string& cid, const std::string& matchId);
 std::string matchDataSendMessage(const std::string& matchId, int64_t opCode, const NBytes& data,
                                  const std::vector<NUserPresence>& presences);

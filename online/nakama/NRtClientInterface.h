@@ -81,7 +81,8 @@ public:
     virtual void connect(NSessionPtr session, bool createStatus,
                          NRtClientProtocol protocol = NRtClientProtocol::Json) = 0;
     virtual bool isConnected() const = 0;
-    // Closes the socket (onDisconnect follows with 1000). Pending requests fail with ConnectFailed.
+    // Closes the socket after the messages already queued; once it had opened, onDisconnect
+    // follows with 1000. Pending requests fail with ConnectFailed.
     virtual void disconnect() = 0;
 
     virtual void addMatchmaker(const std::optional<int32_t>& minCount, const std::optional<int32_t>& maxCount,
@@ -91,6 +92,8 @@ public:
                                RtErrorCallback error) = 0;
     virtual void joinMatchByToken(const std::string& token, std::function<void(const NMatch&)> success,
                                   RtErrorCallback error) = 0;
+    virtual void joinMatch(const std::string& matchId, const NStringMap& metadata,
+                           std::function<void(const NMatch&)> success, RtErrorCallback error) = 0;
     virtual void leaveMatch(const std::string& matchId, std::function<void()> success,
                             RtErrorCallback error) = 0;
     // No answer comes; an empty presence list addresses everyone else in the match.

@@ -70,6 +70,15 @@ public:
                 });
     }
 
+    void joinMatch(const std::string& matchId, const NStringMap& metadata, std::function<void(const NMatch&)> success,
+                   RtErrorCallback error) override {
+        std::string cid = nextCid();
+        request(cid, codec::matchJoinMessage(cid, matchId, metadata), RtMessage::Kind::Match, error,
+                [success](RtMessage& m) -> std::function<void()> {
+                    return [success, match = std::get<NMatch>(m.payload)] { if (success) success(match); };
+                });
+    }
+
     void leaveMatch(const std::string& matchId, std::function<void()> success, RtErrorCallback error) override {
         std::string cid = nextCid();
         request(cid, codec::matchLeaveMessage(cid, matchId), RtMessage::Kind::Empty, error,

@@ -203,6 +203,14 @@ Canvas Canvas::scaled(int factor) const {
   return out;
 }
 
+Canvas Canvas::resized(int w, int h) const {
+  Canvas out(w, h);
+  if (w_ == 0 || h_ == 0) return out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.px_[size_t(y) * w + x] = at(int(long(x) * w_ / w), int(long(y) * h_ / h));
+  return out;
+}
+
 bool Canvas::bounds(int& x, int& y, int& w, int& h) const {
   int x0 = w_, y0 = h_, x1 = -1, y1 = -1;
   for (int j = 0; j < h_; ++j)

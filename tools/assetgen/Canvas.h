@@ -64,6 +64,8 @@ class Canvas {
   void replace(Rgba from, Rgba to);
   Canvas flippedX() const;
   Canvas scaled(int factor) const;
+  // Nearest-neighbour resize to w x h.
+  Canvas resized(int w, int h) const;
   // The smallest rectangle holding every drawn pixel; false when nothing is drawn.
   bool bounds(int& x, int& y, int& w, int& h) const;
   Canvas crop(int x, int y, int w, int h) const;

@@ -18,6 +18,7 @@
 #include "tools/assetgen/Audio.h"
 #include "tools/assetgen/ContactSheet.h"
 #include "tools/assetgen/Fonts.h"
+#include "tools/assetgen/Mockups.h"
 #include "tools/assetgen/Png.h"
 #include "tools/assetgen/SpriteSheet.h"
 #include "tools/assetgen/Texts.h"
@@ -94,7 +95,13 @@ void addTexts(DataTree& tree) {
 bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& sheets, const Frames& loose,
                        const std::vector<FontPlan>& fonts, const std::string& fontDir, TtfText& ttf,
                        const std::string& labelFont) {
+  Frames all;
+  for (const SpriteSheet& s : sheets) all.insert(s.frames().begin(), s.frames().end());
   std::vector<ContactSection> sections;
+  sections.push_back({"Scene mock-ups (126 x 224)",
+                      drawMockups(all, loose.at("Pellaro_logo.png"), ttf, fontDir + "/" + fonts[1].file,
+                                  TAVOMI_CONTENT_CREDIT_LINES),
+                      1});
   for (const SpriteSheet& s : sheets) sections.push_back({s.plistPath(), s.frames(), 3});
   sections.push_back({"Loose images (Data/TavomiData/)", loose, 1});
   std::vector<TextSample> texts;

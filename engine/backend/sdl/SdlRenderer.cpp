@@ -8,6 +8,10 @@
 
 namespace engine {
 
+namespace {
+constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+}
+
 // Our vertices go to SDL as they are: SDL_Color must line up with Vertex::r..a.
 static_assert(sizeof(SDL_Color) == 4 && offsetof(Vertex, g) == offsetof(Vertex, r) + 1 &&
                   offsetof(Vertex, a) == offsetof(Vertex, r) + 3,
@@ -51,8 +55,8 @@ SdlRenderer::~SdlRenderer() {
 
 bool SdlRenderer::makeOffscreenFrame(int width, int height) {
     if (width <= 0 || height <= 0) return false;
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                            SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!target) return false;
     flush();
     SDL_SetRenderTarget(renderer_, target);
@@ -65,10 +69,15 @@ bool SdlRenderer::makeOffscreenFrame(int width, int height) {
 
 TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) return 0;
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STATIC, width, height);
+    // ARGB8888 is the layout SDL's software blitters handle fastest; convert once here.
+    std::vector<uint8_t> argb(size_t(width) * height * 4);
+    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kPixelFormat,
+                          argb.data(), width * 4) != 0)
+        return 0;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, kPixelFormat, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return 0;
-    if (SDL_UpdateTexture(texture, nullptr, rgba, width * 4) != 0) {
+    if (SDL_UpdateTexture(texture, nullptr, argb.data(), width * 4) != 0) {
         SDL_DestroyTexture(texture);
         return 0;
     }
@@ -76,6 +85,7 @@ TextureId SdlRenderer::createTexture(int width, int height, const uint8_t* rgba)
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     TextureId id = nextId_++;
     textures_[id] = texture;
+    if (width == 1 && height == 1) singleTexels_[id] = Color4B(rgba[0], rgba[1], rgba[2], rgba[3]);
     return id;
 }
 
@@ -85,6 +95,7 @@ void SdlRenderer::destroyTexture(TextureId texture) {
     if (pendingTexture_ == texture) flush();
     SDL_DestroyTexture(it->second);
     textures_.erase(it);
+    singleTexels_.erase(texture);
 }
 
 void SdlRenderer::setTextureLinear(TextureId texture, bool linear) {
@@ -145,6 +156,17 @@ void SdlRenderer::flush() {
     if (!pendingIndices_.empty()) {
         SDL_Texture* texture = pendingTexture_ ? textures_.at(pendingTexture_) : nullptr;
         if (software_) {
+            // One texel stretched is a plain fill, which the software renderer does far faster.
+            auto texel = singleTexels_.find(pendingTexture_);
+            if (texel != singleTexels_.end()) {
+                for (Vertex& v : pendingVertices_) {
+                    v.r = uint8_t(v.r * texel->second.r / 255);
+                    v.g = uint8_t(v.g * texel->second.g / 255);
+                    v.b = uint8_t(v.b * texel->second.b / 255);
+                    v.a = uint8_t(v.a * texel->second.a / 255);
+                }
+                texture = nullptr;
+            }
             submitForSoftware(texture);
         } else {
             submit(texture, pendingVertices_, pendingIndices_);

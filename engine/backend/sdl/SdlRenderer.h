@@ -77,6 +77,7 @@ private:
     SDL_Texture* target_ = nullptr;      // offscreen frame
     int width_ = 0, height_ = 0;         // offscreen frame size
     std::unordered_map<TextureId, SDL_Texture*> textures_;
+    std::unordered_map<TextureId, Color4B> singleTexels_;   // 1 x 1 textures and their colour
     TextureId nextId_ = 1;
     long geometryCalls_ = 0;
 

@@ -173,7 +173,11 @@ TEST_F(SchedulerTest, DestroyedTargetInsideAPassIsNotCalled) {
     scene->addChild(second);
     int secondCalls = 0;
     first->scheduleUpdate();
-    first->schedule([&](float) { second->removeFromParent(); }, 0, "kill");
+    first->schedule([&](float) {
+        if (!second) return;
+        second->removeFromParent();  // freed here: only the scene held it
+        second = nullptr;
+    }, 0, "kill");
     second->schedule([&](float) { ++secondCalls; }, 0, "tick");
     steps(2);
     EXPECT_EQ(secondCalls, 0);

@@ -384,6 +384,16 @@ TEST_F(TouchTest, LayerDestroyedWithItsListenersRegisteredLeavesNothingBehind) {
     events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_X, true);
 }
 
+TEST_F(TouchTest, LayerOutlivingAResetLetsGoOfItsListenersSafely) {
+    KeyLayer* layer = KeyLayer::create();
+    layer->retain();
+    layer->setTouchEnabled(true);
+    scene->addChild(layer);
+    director()->reset();  // drops every listener while the layer lives on
+    EXPECT_EQ(events()->getListenerCount(), 0u);
+    layer->release();
+}
+
 TEST(KeyNames, NamesAndCodesRoundTrip) {
     using K = EventKeyboard::KeyCode;
     struct Case {

@@ -46,7 +46,9 @@ TEST_F(SoftwareRendererTest, SolidAndTintedTrianglesLandOnTheirPixels) {
     TextureId white = texture(1, 1, [](int, int) { return kWhite; });
     ASSERT_NE(white, 0u);
 
+    TextureId halfBlue = texture(1, 1, [](int, int) { return Color4B(0, 0, 255, 128); });
     renderer->beginFrame(Color4B(10, 20, 30, 255));
+    drawQuad(*renderer, halfBlue, 24, 8, 32, 16, Color4B(255, 255, 128, 255));   // texel x tint
     drawQuad(*renderer, 0, 0, 0, 8, 8, kRed);                         // solid colour
     drawQuad(*renderer, white, 8, 0, 16, 8, Color4B(0, 255, 0, 255));  // white texel tinted green
     drawQuad(*renderer, white, 16, 0, 24, 8, Color4B(255, 255, 255, 128));  // half transparent
@@ -61,6 +63,7 @@ TEST_F(SoftwareRendererTest, SolidAndTintedTrianglesLandOnTheirPixels) {
     // White at alpha 128 over the clear colour.
     EXPECT_COLOR_NEAR(f.at(20, 4), Color4B(133, 138, 143, 255));
     EXPECT_COLOR_NEAR(f.at(4, 12), Color4B(10, 20, 30, 255));
+    EXPECT_COLOR_NEAR(f.at(28, 12), Color4B(5, 10, 79, 255));   // (0,0,128) at half over the clear
     EXPECT_COLOR_NEAR(f.at(28, 4), Color4B(10, 20, 30, 255));
 }
 

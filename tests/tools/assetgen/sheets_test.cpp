@@ -184,7 +184,9 @@ TEST(SpriteSheets, FrameSizesFitTheSceneLayouts) {
   }
   // Every fighter, every pose and the enemy share one size, so their anchors line up.
   for (const auto& [name, r] : sheets().at("char").frames)
-    if (name[0] == 'p' || name[0] == 'e') EXPECT_TRUE(r.w == 24 && r.h == 32) << name;
+    if (name[0] == 'p' || name[0] == 'e') {
+      EXPECT_TRUE(r.w == 24 && r.h == 32) << name;
+    }
 }
 
 // Stretching the nine-slice must not smear its border: every border row is uniform along the
@@ -212,7 +214,9 @@ TEST(SpriteSheets, ButtonPanelSocketsLieUnderTheButtons) {
     int x = c[0], y = panel.height() - c[1];
     for (int dy = -11; dy <= 11; ++dy)
       for (int dx = -11; dx <= 11; ++dx)
-        if (dx * dx + dy * dy <= 121) ASSERT_EQ(panel.at(x + dx, y + dy), socket) << c[0] << "," << c[1];
+        if (dx * dx + dy * dy <= 121) {
+          ASSERT_EQ(panel.at(x + dx, y + dy), socket) << c[0] << "," << c[1];
+        }
   }
   EXPECT_NE(panel.at(43, panel.height() - 45), socket);  // the middle, between the sockets
 }

@@ -1,0 +1,16 @@
+// Mockups: the scenes drawn from the frames at the positions the scenes use, for review.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/Art.h"
+
+namespace assetgen {
+
+// One picture per scene state, keyed "1 logo", "2 title" ...; `frames` holds every sheet's
+// frames, `font` the English label font, `creditLines` the sixteen credits-screen lines.
+Frames drawMockups(const Frames& frames, const Canvas& makerLogo, TtfText& ttf, const std::string& font,
+                   const std::vector<std::string>& creditLines);
+
+}  // namespace assetgen
