@@ -8,20 +8,22 @@ set(TAVOMI_MUSIC_PLAY "rapid_reflex.mp3" CACHE STRING "Battle music, in TavomiDa
 set(TAVOMI_MUSIC_DOOR "behind_the_door.mp3" CACHE STRING "Door scene music, in TavomiData/bgm/")
 
 # The seven lines that roll at the bottom of the title: a notice for the maker, three music
-# credits, two programming credits and one graphics credit ("role: name").
+# credits, two programming credits and one graphics credit ("role: name"). The title shows them
+# 6 units high on a screen 120 to 140 wide: about 28 characters fit.
 set(TAVOMI_TEXTROLLS
-    "Tavomi - a Pellaro game by the Tavomi team"
+    "(c) Pellaro - Tavomi team"
     "Music: Tavomi team"
-    "Synthesis: Tavomi assetgen"
-    "MP3 encoding: LAME"
-    "Programming: Tavomi team"
-    "Engine: SDL2, SDL2_ttf, SDL2_mixer"
+    "Synth: Tavomi assetgen"
+    "MP3 encoder: LAME"
+    "Code: Tavomi team"
+    "Engine: SDL2 and minizip"
     "Graphics: Tavomi team"
     CACHE STRING "Title text roll, 7 lines")
 
 # The sixteen lines of the credits screen, in screen order: heading, "Musics:", then title and
-# "by:   composer" for the title, select, battle and door tracks, the music source note, the
-# programming heading and two names, the graphics heading and one name.
+# "by:   composer" for the title, select, battle and door tracks, the source note (the music is
+# made in code, so the note names the fonts, the one thing not made here), the programming
+# heading and two names, the graphics heading and one name.
 set(TAVOMI_CREDIT_LINES
     "Credits"
     "Musics:"
@@ -33,10 +35,10 @@ set(TAVOMI_CREDIT_LINES
     "by:   Tavomi team"
     "Behind the Door"
     "by:   Tavomi team"
-    "(synthesised in code, encoded with LAME)"
+    "(fonts: DejaVu, Droid, Nanum, Loma)"
     "Programed by:"
     "Tavomi team"
-    "with SDL2 and minizip"
+    "SDL2, minizip, LAME"
     "Graphics by:"
     "Tavomi team"
     CACHE STRING "Credits screen, 16 lines")

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/scene/Label.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -124,6 +125,79 @@ engine::Texture2D* cacheTexture(const std::string& imagePath) {
 }
 
 void TextureCacheClear() { engine::TextureCache::getInstance()->removeAllTextures(); }
+
+engine::Sprite* AddIcon(engine::Node* node, const char* name, int tag) {
+    engine::Sprite* icon = CreateSpriteA(name);
+    if (!icon || !node) return nullptr;
+    engine::Rect box = node->getBoundingBox();
+    icon->setPosition(box.size.width / 2, box.size.height / 2);
+    node->addChild(icon, 0, tag);
+    return icon;
+}
+
+engine::Scale9Sprite* Create9Box(const char* name, int width, int height) {
+    engine::Sprite* picture = CreateSpriteA(name);
+    if (!picture || !picture->getSpriteFrame()) return nullptr;
+    engine::Scale9Sprite* box = engine::Scale9Sprite::createWithSpriteFrame(picture->getSpriteFrame());
+    if (!box) return nullptr;
+    box->setPreferredSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
+    box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    return box;
+}
+
+namespace {
+
+constexpr int kButtonContentTag = 100;
+
+// The face of a menu button: the cached frame of that name, else the image file.
+engine::MenuItem* createFace(const char* face) {
+    if (engine::SpriteFrame* frame = getSpriteFrame(face)) {
+        engine::MenuItemImage* item = engine::MenuItemImage::create();
+        if (item) item->setNormalSpriteFrame(frame);
+        return item;
+    }
+    return engine::MenuItemImage::create(face, "");
+}
+
+// `content` over the face, narrowed by face width / (content width + 10) when it does not fit
+// (text: when content width + 10 exceeds the face; an icon: only when it is wider than the
+// face), or the whole item without a face.
+engine::MenuItem* createMenuButton(const char* face, engine::Node* content, bool isIcon,
+                                   const engine::MenuCallback& handler) {
+    engine::MenuItem* faceItem = (face && *face) ? createFace(face) : nullptr;
+    if (!faceItem) {
+        if (!content) return nullptr;
+        content->setTag(kButtonContentTag);
+        return engine::MenuItemLabel::create(content, handler);
+    }
+    if (content) {
+        const engine::Size& faceSize = faceItem->getContentSize();
+        float width = content->getContentSize().width;
+        bool tooWide = isIcon ? width > faceSize.width : width + 10 > faceSize.width;
+        if (tooWide) content->setScale(faceSize.width / (width + 10));
+        content->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        content->setPosition(faceSize.width / 2, faceSize.height / 2);
+        faceItem->addChild(content, 0, kButtonContentTag);
+    }
+    return engine::MenuItemLabel::create(faceItem, handler);
+}
+
+}  // namespace
+
+engine::MenuItem* CreateButton(const char* face, const char* text, const char* font, const engine::Color3B& color,
+                               const engine::MenuCallback& handler) {
+    engine::Label* label = nullptr;
+    if (text && *text) {
+        label = engine::Label::createWithTTF(text, font ? font : "", 30, engine::Size(),
+                                             engine::TextHAlignment::CENTER);
+        if (label) label->setColor(color);
+    }
+    return createMenuButton(face, label, false, handler);
+}
+
+engine::MenuItem* CreateIconButton(const char* face, const char* icon, const engine::MenuCallback& handler) {
+    return createMenuButton(face, (icon && *icon) ? CreateSpriteA(icon) : nullptr, true, handler);
+}
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/scene/MenuItem.h"
 
 namespace engine {
 class Label;
@@ -51,6 +52,20 @@ engine::SpriteFrame* getSpriteFrame(const char* name);
 void cacheSpriteFrame(const char* sheetPath);
 engine::Texture2D* cacheTexture(const std::string& imagePath);
 void TextureCacheClear();
+
+// Builders for the engine's menus (no scene of the game uses them). The handler is the callable
+// a menu item runs when chosen.
+// A sprite of `name` (CreateSpriteA) centred on `node`, added with `tag`; null if none.
+engine::Sprite* AddIcon(engine::Node* node, const char* name, int tag);
+// A nine-slice of the picture `name` with the default insets, width x height, anchor (0.5, 0.5).
+engine::Scale9Sprite* Create9Box(const char* name, int width, int height);
+// A menu item of the face picture `face` (a cached frame or an image file) and/or a TrueType
+// `text` in `font` at size 30 tinted `color`: over a face the text is centred (tag 100) and
+// narrowed to the face's width; without a face the text is the item.
+engine::MenuItem* CreateButton(const char* face, const char* text, const char* font, const engine::Color3B& color,
+                               const engine::MenuCallback& handler);
+// The same with the icon picture `icon` in place of the text.
+engine::MenuItem* CreateIconButton(const char* face, const char* icon, const engine::MenuCallback& handler);
 
 // Formats `value` with `format` and makes it the label's text (at most 99 characters). A format
 // with anything but one integer conversion (texts can come from files) prints the plain number.

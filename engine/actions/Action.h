@@ -2,11 +2,12 @@
 //
 // Timing on the fixed step (the rule every scene relies on):
 // - runAction() only queues the action; nothing about the node changes at the call. The action
-//   is started (startWithTarget) and first advanced, by that step's whole dt, in the first
-//   action pass that begins after the call. The action pass opens every step, before node
-//   updates and timers, so an action run during step N (from an update, a timer, an action
-//   callback or a scene's onEnter) first advances in step N+1, and one run between steps (a
-//   touch or key handler) in the next step.
+//   is started (startWithTarget, which takes its start values) and first advanced, by that
+//   step's whole dt, in the first action pass that begins after the call. The action pass opens
+//   every step, before node updates and timers. So an action run during step N (from an update,
+//   a timer or an action callback) first advances in step N+1, and one run between steps (touch
+//   and key handlers, the onEnter of a scene that becomes current after a frame's steps) in the
+//   next step. A node that is not running holds its actions back until it enters.
 // - Each later step adds its dt. An action of duration d finishes in the step in which the time
 //   it has received reaches d (1 microsecond of slack absorbs float rounding): it ends in its
 //   ceil(d / dt)-th step. Duration 0 finishes in its first step.

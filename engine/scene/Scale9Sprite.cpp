@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/TextureCache.h"
 
 namespace engine {
 
@@ -20,15 +19,6 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
     return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name), capInsets);
-}
-
-Scale9Sprite* Scale9Sprite::create(const std::string& imageFile, const Rect& capInsets) {
-    Texture2D* texture = TextureCache::getInstance()->addImage(imageFile);
-    if (!texture) return nullptr;
-    return createWithSpriteFrame(
-        SpriteFrame::createWithTexture(texture, Rect(0, 0, float(texture->getPixelsWide()),
-                                                     float(texture->getPixelsHigh()))),
-        capInsets);
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {

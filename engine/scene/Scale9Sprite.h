@@ -20,7 +20,6 @@ public:
     static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect());
     static Scale9Sprite* createWithSpriteFrameName(const std::string& name,
                                                    const Rect& capInsets = Rect());
-    static Scale9Sprite* create(const std::string& imageFile, const Rect& capInsets = Rect());
 
     bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets);
     ~Scale9Sprite() override;

@@ -69,10 +69,6 @@ void Sprite::setTexture(Texture2D* texture) {
         texture, Rect(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh()))));
 }
 
-void Sprite::setTexture(const std::string& filename) {
-    setTexture(TextureCache::getInstance()->addImage(filename));
-}
-
 void Sprite::setTextureRect(const Rect& rect, bool rotated) {
     if (Texture2D* texture = getTexture()) setSpriteFrame(SpriteFrame::createWithTexture(texture, rect, rotated));
 }

@@ -34,7 +34,6 @@ public:
     Texture2D* getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
     // The whole of another texture.
     void setTexture(Texture2D* texture);
-    void setTexture(const std::string& filename);
     // Shows another part of the current texture (texture pixels, y down).
     void setTextureRect(const Rect& rect, bool rotated = false);
     Rect getTextureRect() const { return frame_ ? frame_->getRect() : Rect(); }

@@ -157,6 +157,39 @@ TEST_F(Builders, SpritesFromFramesOrFiles) {
     EXPECT_NE(cacheTexture("pixel.png"), nullptr);
 }
 
+TEST_F(Builders, MenuButtonsFitTheirContentToTheFace) {
+    cacheSpriteFrame("frames.plist");
+    engine::MenuItem* wide = CreateButton("btn9_b.png", "A caption far too wide", kFont, engine::Color3B(9, 9, 9), nullptr);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->getChildrenCount(), 1u);
+    engine::Node* face = wide->getChildren()[0];
+    auto* text = dynamic_cast<engine::Label*>(face->getChildByTag(100));
+    ASSERT_NE(text, nullptr);
+    EXPECT_FLOAT_EQ(text->getScale(), 64 / (text->getContentSize().width + 10));
+    EXPECT_EQ(text->getPosition(), engine::Vec2(32, 12));
+    EXPECT_EQ(text->getColor(), engine::Color3B(9, 9, 9));
+
+    // Without a face the text is the item; an icon narrower than the face keeps its size.
+    engine::MenuItem* bare = CreateButton("", "OK", kFont, engine::Color3B(), nullptr);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_NE(dynamic_cast<engine::Label*>(bare->getChildByTag(100)), nullptr);
+    engine::MenuItem* icon = CreateIconButton("btn9_b.png", "pixel.png", nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FLOAT_EQ(icon->getChildren()[0]->getChildByTag(100)->getScale(), 1.0f);
+    EXPECT_EQ(CreateButton("", "", kFont, engine::Color3B(), nullptr), nullptr);
+
+    engine::Node* holder = engine::Node::create();
+    holder->setContentSize(engine::Size(40, 20));
+    engine::Sprite* added = AddIcon(holder, "pixel.png", 7);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(holder->getChildByTag(7), added);
+    EXPECT_EQ(added->getPosition(), engine::Vec2(20, 10));
+    EXPECT_EQ(AddIcon(holder, "missing.png", 8), nullptr);
+    engine::Scale9Sprite* box = Create9Box("btn9_b.png", 100, 30);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getContentSize(), engine::Size(100, 30));
+}
+
 TEST_F(Builders, IntegerFormatting) {
     EXPECT_STREQ(int2str(7, nullptr), "7");
     EXPECT_STREQ(int2str(3, "x%d"), "x3");

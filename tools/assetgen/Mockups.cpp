@@ -106,7 +106,7 @@ Canvas logoScene(const Frames& f, TtfText& ttf, const std::string& font, const C
   return s.canvas();
 }
 
-Canvas titleScene(const Frames& f, TtfText& ttf, const std::string& font) {
+Canvas titleScene(const Frames& f, TtfText& ttf, const std::string& font, const std::string& roll) {
   Screen s(f, ttf, font);
   s.box(0, 0, W, H, Rgba{128, 255, 192, 255});
   s.sprite("logo_e.png", W / 2, H / 2 + q + 48);
@@ -115,18 +115,18 @@ Canvas titleScene(const Frames& f, TtfText& ttf, const std::string& font) {
   s.button("Credits", 50, 20, 45, W / 2, H / 2 - 62);
   s.sprite("btn_rank.png", W - 14, q + 18);
   s.sprite("lang_en.png", 14, q + 18);
-  s.label("Tavomi - a Pellaro game by the Tavomi team", 30, 0.2, pal::Black, W / 2, q + 2, 0.5, 0);
+  s.label(roll, 30, 0.2, pal::Black, W / 2, q + 2, 0.5, 0);
   return s.canvas();
 }
 
-Canvas languageGrid(const Frames& f, TtfText& ttf, const std::string& font) {
+Canvas languageGrid(const Frames& f, TtfText& ttf, const std::string& font, const std::string& roll) {
   Screen s(f, ttf, font);
   s.box(0, 0, W, H, Rgba{128, 255, 192, 255});
   s.sprite("logo_c.png", W / 2, H / 2 + q + 48);
   const char* flags[] = {"lang_ch.png", "lang_en.png", "lang_jp.png", "lang_kr.png", "lang_th.png", "lang_vn.png"};
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 3; ++c) s.sprite(flags[c + 3 * r], W / 2 + 32 * c - 32, q + 75 - 25 * r);
-  s.label("Music: Tavomi team", 30, 0.2, pal::Black, W / 2, q + 2, 0.5, 0);
+  s.label(roll, 30, 0.2, pal::Black, W / 2, q + 2, 0.5, 0);
   return s.canvas();
 }
 
@@ -269,11 +269,11 @@ Canvas creditsScene(const Frames& f, TtfText& ttf, const std::string& font, cons
 }  // namespace
 
 Frames drawMockups(const Frames& frames, const Canvas& makerLogo, TtfText& ttf, const std::string& font,
-                   const std::vector<std::string>& creditLines) {
+                   const std::vector<std::string>& textRolls, const std::vector<std::string>& creditLines) {
   Frames out;
   out["1 logo"] = logoScene(frames, ttf, font, makerLogo);
-  out["2 title"] = titleScene(frames, ttf, font);
-  out["3 title, languages"] = languageGrid(frames, ttf, font);
+  out["2 title"] = titleScene(frames, ttf, font, textRolls.at(0));
+  out["3 title, languages"] = languageGrid(frames, ttf, font, textRolls.at(5));
   out["4 character select"] = pickCharScene(frames, ttf, font);
   out["5 level select"] = levelScene(frames, ttf, font);
   out["6 play, letters"] = playScene(frames, ttf, font);

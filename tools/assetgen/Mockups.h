@@ -9,8 +9,9 @@
 namespace assetgen {
 
 // One picture per scene state, keyed "1 logo", "2 title" ...; `frames` holds every sheet's
-// frames, `font` the English label font, `creditLines` the sixteen credits-screen lines.
+// frames, `font` is the English label font; then the title's seven text-roll lines and the
+// sixteen credits-screen lines.
 Frames drawMockups(const Frames& frames, const Canvas& makerLogo, TtfText& ttf, const std::string& font,
-                   const std::vector<std::string>& creditLines);
+                   const std::vector<std::string>& textRolls, const std::vector<std::string>& creditLines);
 
 }  // namespace assetgen

@@ -100,6 +100,10 @@ std::vector<float> Mixer::finish(double cutoffHz, double peak) const {
   for (double v : y) top = std::max(top, std::fabs(v));
   std::vector<float> out(n);
   for (size_t i = 0; i < n; ++i) out[i] = float(y[i] * peak / top);
+  if (!loop_) {  // a one-shot ends on silence, whatever the filters left ringing
+    const size_t fade = std::min<size_t>(n, kSampleRate / 200);
+    for (size_t i = 0; i < fade; ++i) out[n - 1 - i] *= float(i) / float(fade);
+  }
   return out;
 }
 

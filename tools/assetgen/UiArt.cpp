@@ -74,7 +74,7 @@ Canvas letterButton(int i, bool pressed) {
   // A one-pixel shadow only under the letter's lower edges, so it reads as embossed.
   for (int y = glyph.height() - 1; y >= 0; --y)
     for (int x = 0; x < glyph.width(); ++x)
-      if (glyph.at(x, y).opaque() && !glyph.at(x, y + 1).opaque() && glyph.at(x, y) != kLetterCaps[i].rim)
+      if (glyph.at(x, y).opaque() && !glyph.at(x, y + 1).opaque())
         c.set(7 + x, 5 + y + dy, kLetterCaps[i].rim);
   c.blit(glyph, 7, 4 + dy);
   return c;
@@ -230,7 +230,7 @@ void drawInterface(Frames& out, TtfText& ttf, const LetteringFonts& fonts) {
   out["lang_en.png"] = languageButton(ttf, fonts.latinBold, 11, "EN", nullptr);
   out["lang_jp.png"] = languageButton(ttf, fonts.cjk, 12, "日本", nullptr);
   out["lang_kr.png"] = languageButton(ttf, fonts.hangul, 12, "한국", nullptr);
-  out["lang_th.png"] = languageButton(ttf, fonts.thai, 15, "ไทย", "Thai");
+  out["lang_th.png"] = languageButton(ttf, fonts.thai, 16, "ไทย", "Thai");
   out["lang_vn.png"] = languageButton(ttf, fonts.latinBold, 10, "Việt", nullptr);
   out["btn9_b.png"] = nineSliceFrame();
   out["connecting.png"] = spinner();

@@ -100,7 +100,7 @@ bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& 
   std::vector<ContactSection> sections;
   sections.push_back({"Scene mock-ups (126 x 224)",
                       drawMockups(all, loose.at("Pellaro_logo.png"), ttf, fontDir + "/" + fonts[1].file,
-                                  TAVOMI_CONTENT_CREDIT_LINES),
+                                  TAVOMI_CONTENT_TEXTROLLS, TAVOMI_CONTENT_CREDIT_LINES),
                       1});
   for (const SpriteSheet& s : sheets) sections.push_back({s.plistPath(), s.frames(), 3});
   sections.push_back({"Loose images (Data/TavomiData/)", loose, 1});

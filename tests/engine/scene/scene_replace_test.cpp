@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/actions/Actions.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Transition.h"
 #include "tests/engine/core/EngineFixture.h"
@@ -152,6 +153,58 @@ TEST_F(SceneReplaceTest, ResetDuringATransitionFreesBothScenes) {
     EXPECT_EQ(log, "old.exit new.exit new.freed old.freed ");
     EXPECT_EQ(director()->getRunningScene(), nullptr);
     EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+}
+
+// A logo sequence: fade in 0.5 s, hold 1 s, cross-fade 0.5 s to the next scene; all of it in
+// steps counted from the frame that made the logo current, a background pause included.
+class LogoScene : public Scene {
+public:
+    static LogoScene* create(std::string* log, Scene* next) {
+        auto* scene = createWithInit<LogoScene>();
+        scene->log_ = log;
+        scene->next_ = next;
+        next->retain();
+        return scene;
+    }
+    ~LogoScene() override {
+        *log_ += "logo.freed ";
+        safeRelease(next_);
+    }
+    void onEnter() override {
+        Scene::onEnter();
+        Node* logo = Node::create();
+        logo->setOpacity(0);
+        addChild(logo);
+        logo->runAction(Sequence::create(FadeIn::create(0.5f), DelayTime::create(1.0f), CallFuncN::create([this](Node*) {
+            *log_ += "next ";
+            Director::getInstance()->replaceScene(TransitionCrossFade::create(0.5f, next_));
+        }), nullptr));
+    }
+
+private:
+    std::string* log_ = nullptr;
+    Scene* next_ = nullptr;
+};
+
+TEST_F(SceneReplaceTest, LogoSequenceRunsOnGameTimeOnly) {
+    LoggedScene* title = LoggedScene::create("title", &log);
+    director()->replaceScene(LogoScene::create(&log, title));
+    frame(kStep);  // the logo becomes current after this frame's step
+    uint64_t start = stepCount();
+    steps(45);
+    director()->stopAnimation();  // background in the middle of the hold
+    for (int i = 0; i < 20; ++i) frame(0.5);
+    director()->startAnimation();
+    steps(44);
+    EXPECT_EQ(stepCount(), start + 89);
+    EXPECT_EQ(log, "old.exit old.freed ");
+    steps(1);  // 0.5 s + 1 s = 90 steps
+    EXPECT_EQ(log, "old.exit old.freed next title.enter ");
+    steps(29);
+    EXPECT_NE(director()->getRunningScene(), title);
+    steps(1);
+    EXPECT_EQ(director()->getRunningScene(), title);
+    EXPECT_EQ(log, "old.exit old.freed next title.enter title.finish logo.freed ");
 }
 
 TEST_F(SceneReplaceTest, TransitionWithoutAnInSceneIsRefused) {
