@@ -218,6 +218,37 @@ TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
     EXPECT_FALSE(engine::saveScreenshot(*renderer, dir.file("no/such/folder/shot.png")));
 }
 
+// On a window (SDL's dummy video driver under test: no display, no vsync) the renderer falls
+// back to whatever SDL offers, presents instead of keeping pixels, and sizes the window.
+TEST(WindowRenderer, DrawsIntoAWindowAndResizesIt) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 64, 32, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createForWindow(window);
+        ASSERT_TRUE(renderer);
+        EXPECT_EQ(renderer->frameWidth(), 64);
+        EXPECT_EQ(renderer->frameHeight(), 32);
+        std::vector<uint8_t> pixel = {255, 255, 255, 255};
+        TextureId white = renderer->createTexture(1, 1, pixel.data());
+        EXPECT_NE(white, 0u);
+        renderer->beginFrame(kBlack);
+        drawQuad(*renderer, white, 0, 0, 10, 10, kRed);
+        renderer->endFrame();
+        EXPECT_EQ(renderer->geometryCalls(), 1);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_FALSE(renderer->readPixels(rgba, w, h));
+        renderer->setFrameSize(80, 40);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        EXPECT_EQ(ww, 80);
+        EXPECT_EQ(wh, 40);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST(NullRenderer, TakesEverythingAndKeepsNoPixels) {
     engine::NullRenderer null(100, 50);
     std::vector<uint8_t> pixel = {1, 2, 3, 4};

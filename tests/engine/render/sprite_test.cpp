@@ -184,6 +184,18 @@ TEST_F(SpriteDrawTest, SpritesFromFilesAndFrameNames) {
     dot->setSpriteFrame("missing.png");   // ignored
     EXPECT_EQ(dot->getSpriteFrame()->getName(), "dot.png");
 
+    // Another part of the texture: the content follows the rectangle.
+    Sprite* part = Sprite::createWithTexture(textureOf(8, 8, [](int x, int) { return x < 4 ? kRed : kBlue; }));
+    part->getTexture()->setAliasTexParameters();
+    part->setTextureRect(Rect(4, 0, 4, 2));
+    EXPECT_EQ(part->getContentSize(), Size(4, 2));
+    EXPECT_EQ(part->getTextureRect(), Rect(4, 0, 4, 2));
+    part->setAnchorPoint(Vec2(0, 0));
+    part->setScale(2);
+    Frame blue = draw(part);
+    EXPECT_EQ(blue.count(0, 0, 40, 24, [](Color4B c) { return rendertest::near(c, kBlue); }), 8 * 4);
+    EXPECT_EQ(blue.count(0, 0, 40, 24, [](Color4B c) { return rendertest::near(c, kRed); }), 0);
+
     // A box: one white pixel stretched and tinted, anchored at its bottom left.
     box->setAnchorPoint(Vec2(0, 0));
     box->setScale(40, 24);
