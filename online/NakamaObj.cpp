@@ -13,7 +13,11 @@ constexpr float kTickInterval = 0.05f;
 
 std::string text(const char* s) { return s ? s : ""; }
 
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+void stopTicking(NakamaObj* obj) {
+    // A node may outlive the Director at shutdown; then nothing is scheduled any more.
+    if (engine::Director* director = engine::Director::getInstanceIfAlive())
+        director->getScheduler()->unschedule(kTickKey, obj);
+}
 
 }  // namespace
 
@@ -45,7 +49,8 @@ void NakamaObj::Login(const char* id, const char* username, bool create) {
             SetEvent(1, 0, s->getUsername().c_str(), nullptr);
         },
         [this](const Nakama::NError& e) { SetEvent(2, int(e.code), e.message.c_str(), nullptr); });
-    scheduler()->schedule([this](float dt) { GetTick(dt); }, this, kTickInterval, false, kTickKey);
+    engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { GetTick(dt); }, this, kTickInterval,
+                                                              false, kTickKey);
 }
 
 void NakamaObj::UpdateUserName(const char* name) {
@@ -76,7 +81,7 @@ void NakamaObj::WriteStorageObject(const char* collection, const char* key, cons
 
 void NakamaObj::Logout() {
     if (!session) return;
-    scheduler()->unschedule(kTickKey, this);
+    stopTicking(this);
     Disconnect();
     session.reset();
     client.reset();
@@ -125,7 +130,6 @@ void NakamaObj::GetMatchmakerTicket(int minCount, int maxCount, const char* quer
 void NakamaObj::onMatchmakerMatched(const Nakama::NMatchmakerMatchedPtr& result) {
     matched = result;
     SetEvent(8, int(result->users.size()), result->matchId.c_str(), nullptr);
-    presences.clear();
     if (!rtClient) return;  // the listener of event 8 disconnected
     auto joined = [this](const Nakama::NMatch& match) {
         matchId = match.matchId;
@@ -153,7 +157,7 @@ void NakamaObj::SendMatchData(int opCode, const char* data, bool echo) {
     if (!rtClient) return;
     std::string bytes = text(data);
     rtClient->sendMatchData(matchId, int64_t(opCode), bytes, {});
-    if (echo) SetEvent(13, opCode, bytes.c_str(), session ? session->getUserId().c_str() : "");
+    if (!echo) SetEvent(13, opCode, bytes.c_str(), session ? session->getUserId().c_str() : "");
 }
 
 void NakamaObj::LeaveMatch() {

@@ -17,14 +17,19 @@ void TouchNode::onEnter() {
     listener->onTouchMoved = [this](Touch* t, Event* e) { preTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { preTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { preTouchCancelled(t, e); };
+    // Kept with a reference of our own: the dispatcher may drop its listeners first.
+    listener->retain();
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     touchListener = listener;
 }
 
+// The engine drops a node's listeners with the node; only our own reference is left to go.
+TouchNode::~TouchNode() { engine::safeRelease(touchListener); }
+
 void TouchNode::onExit() {
     if (touchListener) {
         getEventDispatcher()->removeEventListener(touchListener);
-        touchListener = nullptr;
+        engine::safeRelease(touchListener);
     }
     Node::onExit();
 }

@@ -33,6 +33,7 @@ enum XControlEvent {
 
 class TouchNode : public engine::Node {
 public:
+    ~TouchNode() override;
     void onEnter() override;
     void onExit() override;
 
@@ -50,7 +51,7 @@ protected:
     // True when this node and every ancestor are visible.
     bool isShownWithAncestors() const;
 
-    engine::EventListenerTouchOneByOne* touchListener = nullptr;   // held by the dispatcher
+    engine::EventListenerTouchOneByOne* touchListener = nullptr;   // retained while registered
     float lastTouchX = 0, lastTouchY = 0;                           // world space
 };
 

@@ -11,7 +11,7 @@
 // map find with a string copy. Goal: <= 200 ns.
 //
 // Every benchmark runs seven times; the ratios printed at the end compare medians.
-#include <benchmark/benchmark.h>
+#include "bench/support/TimesReporter.h"
 
 #include <cstdio>
 #include <map>
@@ -169,55 +169,17 @@ BENCHMARK(BM_MinizipReadAll)->Unit(benchmark::kMillisecond)->Repetitions(kRepeti
 BENCHMARK(BM_CachedFullPath)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK(BM_HashMapFindAndCopy)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
-// Keeps the median time per iteration of every benchmark so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
-                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() * TimeUnitSeconds(run.time_unit);
-            }
-        }
-    }
-    void PrintRatios() const {
-        Ratio("overlay read-all / minizip read-all (goal <= 1.1)", "BM_OverlayReadAll", "BM_MinizipReadAll");
-        Ratio("encrypted overlay read-all / plain minizip read-all", "BM_OverlayReadAllEncrypted",
-              "BM_MinizipReadAll");
-        Ratio("cached full path / hash map find and copy", "BM_CachedFullPath", "BM_HashMapFindAndCopy");
-        const auto lookup = seconds_.find("BM_CachedFullPath");
-        if (lookup != seconds_.end()) {
-            std::printf("cached full path: %.1f ns (goal <= 200 ns)\n", lookup->second * 1e9);
-        }
-    }
-
-private:
-    static double TimeUnitSeconds(benchmark::TimeUnit unit) {
-        switch (unit) {
-            case benchmark::kSecond: return 1;
-            case benchmark::kMillisecond: return 1e-3;
-            case benchmark::kMicrosecond: return 1e-6;
-            default: return 1e-9;
-        }
-    }
-    void Ratio(const char* label, const char* measured, const char* baseline) const {
-        const auto a = seconds_.find(measured);
-        const auto b = seconds_.find(baseline);
-        if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) return;
-        std::printf("%s: %.2fx\n", label, a->second / b->second);
-    }
-
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [](const TimesReporter& times) {
+        auto ratio = [&](const char* label, const char* measured, const char* baseline) {
+            if (auto r = times.ratio(measured, baseline)) std::printf("%s: %.2fx\n", label, *r);
+        };
+        ratio("overlay read-all / minizip read-all (goal <= 1.1)", "BM_OverlayReadAll", "BM_MinizipReadAll");
+        ratio("encrypted overlay read-all / plain minizip read-all", "BM_OverlayReadAllEncrypted", "BM_MinizipReadAll");
+        ratio("cached full path / hash map find and copy", "BM_CachedFullPath", "BM_HashMapFindAndCopy");
+        if (auto lookup = times.seconds("BM_CachedFullPath"))
+            std::printf("cached full path: %.1f ns (goal <= 200 ns)\n", *lookup * 1e9);
+    });
 }

@@ -2,7 +2,7 @@
 // on a 4 MiB table shaped like "lang.csv" and on one 256 KiB quoted cell. After the runs the
 // speed-up of the reader over the reference is printed for each input. The reader also reads
 // quoted cells of 64 KiB and 1 MiB: a steady rate across the sizes shows the parse is linear.
-#include <benchmark/benchmark.h>
+#include "bench/support/TimesReporter.h"
 
 #include <cstdio>
 #include <map>
@@ -81,41 +81,15 @@ void BM_Reference(benchmark::State& state) {
 BENCHMARK(BM_Reader)->DenseRange(0, 3)->ArgName("input")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference)->DenseRange(0, 1)->ArgName("input")->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    void PrintRatios() const {
-        const char* const inputs[] = {"4 MiB table", "256 KiB quoted cell"};
-        for (int input = 0; input < 2; ++input) {
-            const std::string suffix = "/input:" + std::to_string(input);
-            const auto reader = times_.find("BM_Reader" + suffix);
-            const auto reference = times_.find("BM_Reference" + suffix);
-            if (reader == times_.end() || reference == times_.end() || reader->second <= 0) continue;
-            std::printf("%-20s reader is %.1fx faster than the reference\n", inputs[input],
-                        reference->second / reader->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [](const TimesReporter& times) {
+        const char* const inputs[] = {"4 MiB table", "256 KiB quoted cell"};
+        for (int input = 0; input < 2; ++input) {
+            const std::string suffix = "/input:" + std::to_string(input);
+            if (auto r = times.ratio("BM_Reference" + suffix, "BM_Reader" + suffix))
+                std::printf("%-20s reader is %.1fx faster than the reference\n", inputs[input], *r);
+        }
+    });
 }

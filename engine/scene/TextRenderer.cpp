@@ -46,15 +46,12 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
 struct Script {
     const char* code;
     const char* lang;   // for fontconfig; null: the text's characters decide alone
-    bool rightToLeft;
 };
 
 // The script of one character, or null for characters every script shares (digits, spaces...).
 const Script* scriptOfChar(uint32_t cp) {
-    static const Script latin{"Latn", nullptr, false}, thai{"Thai", "th", false},
-        hangul{"Hang", "ko", false}, hiragana{"Hira", "ja", false}, katakana{"Kana", "ja", false},
-        han{"Hani", "zh-tw", false}, hebrew{"Hebr", "he", true}, arabic{"Arab", "ar", true},
-        cyrillic{"Cyrl", nullptr, false}, greek{"Grek", nullptr, false};
+    static const Script latin{"Latn", nullptr}, thai{"Thai", "th"}, hangul{"Hang", "ko"},
+        hiragana{"Hira", "ja"}, katakana{"Kana", "ja"}, han{"Hani", "zh-tw"};
     if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) ||
         (cp >= 0x1E00 && cp <= 0x1EFF))
         return &latin;
@@ -65,15 +62,11 @@ const Script* scriptOfChar(uint32_t cp) {
     if (cp >= 0x30A0 && cp <= 0x30FF) return &katakana;
     if ((cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF))
         return &han;
-    if (cp >= 0x0590 && cp <= 0x05FF) return &hebrew;
-    if (cp >= 0x0600 && cp <= 0x06FF) return &arabic;
-    if (cp >= 0x0400 && cp <= 0x04FF) return &cyrillic;
-    if (cp >= 0x0370 && cp <= 0x03FF) return &greek;
     return nullptr;
 }
 
 const Script& scriptOfText(const std::vector<uint32_t>& codepoints) {
-    static const Script common{"Zyyy", nullptr, false};
+    static const Script common{"Zyyy", nullptr};
     for (uint32_t cp : codepoints) {
         if (const Script* s = scriptOfChar(cp)) return *s;
     }
@@ -258,7 +251,7 @@ bool render(const std::string& fontPath, const std::string& utf8, const TextStyl
     if (!font) return false;
     const Script& script = scriptOfText(decodeUtf8(utf8));
     TTF_SetFontScriptName(font, script.code);
-    TTF_SetFontDirection(font, script.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    TTF_SetFontDirection(font, TTF_DIRECTION_LTR);   // every script the game writes in
     TTF_SetFontWrappedAlign(font, style.align == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
                                   : style.align == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
                                                                          : TTF_WRAPPED_ALIGN_LEFT);

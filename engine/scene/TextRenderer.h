@@ -1,8 +1,9 @@
 // TextRenderer: text to pixels with SDL_ttf (FreeType + HarfBuzz), and font lookup.
 //
 // Fonts are read through FileUtils (so the resource archive can hold them) and opened once per
-// file and point size. Each run of text is shaped with the script and direction of its first
-// letters that are not shared by all scripts (Thai needs its script set to shape at all).
+// file and point size. Each text is shaped left to right with the script of its first letter
+// that not all scripts share (Latin, Thai, Hangul, Han, kana: Thai shapes only with its script
+// set).
 // System fonts: the name "0" or "" is the platform default; any other name is a font file when
 // FileUtils finds one, else a family name. Either way fontconfig picks a face that covers the
 // text's characters.

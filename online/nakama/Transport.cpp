@@ -149,14 +149,7 @@ public:
         auto self = this->shared_from_this();
         http::async_write(stream_, request_, [self](error_code ec, size_t) {
             if (ec) return self->fail(ec, Stage::Exchange);
-            http::async_read(self->stream_, self->buffer_, self->parser_, [self](error_code ec, size_t) {
-                if (ec) return self->fail(ec, Stage::Exchange);
-                HttpReply reply;
-                reply.delivered = true;
-                reply.status = self->parser_.get().result_int();
-                reply.body = std::move(self->parser_.get().body());
-                self->finish(std::move(reply));
-            });
+            self->readHeader();
         });
     }
 
@@ -172,6 +165,25 @@ public:
     bool timedOut = false;
 
 private:
+    // The header comes first and alone: Beast 1.74 forgets an announced body over the limit when
+    // it parses header and body in one go, so the announced length is checked here.
+    void readHeader() {
+        auto self = this->shared_from_this();
+        http::async_read_header(stream_, buffer_, parser_, [self](error_code ec, size_t) {
+            if (ec) return self->fail(ec, Stage::Exchange);
+            if (self->parser_.content_length().value_or(0) > kMaxHttpReplyBytes)
+                return self->fail(http::error::body_limit, Stage::Exchange);
+            http::async_read(self->stream_, self->buffer_, self->parser_, [self](error_code ec, size_t) {
+                if (ec) return self->fail(ec, Stage::Exchange);
+                HttpReply reply;
+                reply.delivered = true;
+                reply.status = self->parser_.get().result_int();
+                reply.body = std::move(self->parser_.get().body());
+                self->finish(std::move(reply));
+            });
+        });
+    }
+
     void finish(HttpReply reply) {
         if (finished_) return;
         finished_ = true;

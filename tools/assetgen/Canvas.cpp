@@ -34,7 +34,6 @@ bool Canvas::patternHit(Pattern p, int x, int y) {
   switch (p) {
     case Pattern::Solid: return true;
     case Pattern::Checker: return ((x + y) & 1) == 0;
-    case Pattern::Sparse: return (x & 1) == 0 && ((y + (x >> 1)) & 1) == 0;
   }
   return true;
 }
@@ -183,11 +182,6 @@ void Canvas::outline(Rgba c, bool diagonal) {
 void Canvas::recolour(Rgba c) {
   for (Rgba& p : px_)
     if (p.opaque()) p = Rgba{c.r, c.g, c.b, p.a};
-}
-
-void Canvas::replace(Rgba from, Rgba to) {
-  for (Rgba& p : px_)
-    if (p == from) p = to;
 }
 
 Canvas Canvas::flippedX() const {

@@ -21,8 +21,8 @@ constexpr Rgba rgb(uint32_t hex) {
 }
 constexpr Rgba kClear{0, 0, 0, 0};
 
-// Fill patterns: which pixels of a shape take the colour.
-enum class Pattern { Solid, Checker, Sparse };
+// Fill patterns: which pixels of a shape take the colour (checker: every other one).
+enum class Pattern { Solid, Checker };
 
 class Canvas {
  public:
@@ -60,8 +60,6 @@ class Canvas {
   void outline(Rgba c, bool diagonal = false);
   // Every drawn pixel becomes `c`, keeping its alpha (silhouettes, masks).
   void recolour(Rgba c);
-  // Replaces every pixel of colour `from` by `to`.
-  void replace(Rgba from, Rgba to);
   Canvas flippedX() const;
   Canvas scaled(int factor) const;
   // Nearest-neighbour resize to w x h.

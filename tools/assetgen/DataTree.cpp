@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace assetgen {
 
@@ -36,6 +37,12 @@ bool DataTree::writeTo(const std::string& root) const {
     if (readFile(full, old) && old == bytes) continue;
     if (!writeFile(full, bytes)) return false;
   }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (auto it = fs::recursive_directory_iterator(fs::path(root) / "Data", ec); !ec && it != fs::end(it); it.increment(ec))
+    if (it->is_regular_file() && !files_.count(fs::relative(it->path(), root).generic_string())) stale.push_back(it->path());
+  for (const fs::path& p : stale) fs::remove(p, ec);
   return true;
 }
 

@@ -18,7 +18,8 @@ class DataTree {
   const std::map<std::string, Bytes>& files() const { return files_; }
   const Bytes* find(const std::string& path) const;
   // Writes every file under `root`, creating folders; files whose bytes are unchanged are left
-  // untouched so their dates stay. False (with a message on stderr) when a write fails.
+  // untouched so their dates stay. Files under root/Data/ that the tree no longer holds (left
+  // by an earlier run with other settings) are deleted. False, with a message, on failure.
   bool writeTo(const std::string& root) const;
 
  private:

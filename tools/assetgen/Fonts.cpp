@@ -58,28 +58,32 @@ std::string characterSet(const std::vector<std::string>& strings) {
 }  // namespace
 
 std::vector<FontPlan> planFonts(const FontSources& src) {
+  // Vietnamese and Thai keep their whole alphabets (a few dozen glyphs), so any text in those
+  // languages shows, tone marks and vowel signs included.
   std::vector<FontPlan> plans = {
-      {"tavomi-tc.ttf", "Tavomi TC", src.droidFallback, src.dejavuSansBold, false, {kDroidLicence, kDejavuLicence}, ""},
-      {"tavomi-en.ttf", "Tavomi EN", src.dejavuSansBold, "", false, {kDejavuLicence}, ""},
-      {"tavomi-jp.ttf", "Tavomi JP", src.droidFallback, src.dejavuSansBold, false, {kDroidLicence, kDejavuLicence}, ""},
-      {"tavomi-kr.ttf", "Tavomi KR", src.nanumGothicBold, "", false, {kNanumLicence}, ""},
-      {"tavomi-th.ttf", "Tavomi TH", src.lomaBold, "", true, {kLomaLicence}, ""},
-      {"tavomi-vn.ttf", "Tavomi VN", src.dejavuSansBold, "", false, {kDejavuLicence}, ""},
+      {"tavomi-tc.ttf", "Tavomi TC", src.droidFallback, src.dejavuSansBold, false, {kDroidLicence, kDejavuLicence}, "", ""},
+      {"tavomi-en.ttf", "Tavomi EN", src.dejavuSansBold, "", false, {kDejavuLicence}, "", ""},
+      {"tavomi-jp.ttf", "Tavomi JP", src.droidFallback, src.dejavuSansBold, false, {kDroidLicence, kDejavuLicence}, "", ""},
+      {"tavomi-kr.ttf", "Tavomi KR", src.nanumGothicBold, "", false, {kNanumLicence}, "", ""},
+      {"tavomi-th.ttf", "Tavomi TH", src.lomaBold, "", true, {kLomaLicence}, thaiAlphabet(), ""},
+      {"tavomi-vn.ttf", "Tavomi VN", src.dejavuSansBold, "", false, {kDejavuLicence}, vietnameseAlphabet(), ""},
   };
   const std::vector<std::string> credits = creditTexts();
   for (FontPlan& plan : plans) {
     // Every text of every table that names this font, and the credits in every font.
     std::vector<std::string> texts = credits;
+    texts.push_back(plan.alphabet);
     for (int lang = 0; lang < kLanguageCount; ++lang) {
-      if (languageTable().front().text[lang] != plan.file) continue;
+      if (languageFont(lang) != plan.file) continue;
       for (const TextRow& row : languageTable()) texts.push_back(row.text[lang]);
     }
     for (const StringTable& table : stringTables()) {
-      if (table.entries.front().second != plan.file) continue;
+      if (tableFont(table) != plan.file) continue;
       for (const auto& entry : table.entries) texts.push_back(entry.second);
     }
     plan.text = characterSet(texts);
   }
+
   return plans;
 }
 

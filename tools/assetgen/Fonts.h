@@ -23,7 +23,8 @@ struct FontPlan {
   std::string latin;   // a second font for the Latin letters the first lacks, or empty
   bool shaping;        // keep the layout tables (Thai)
   std::vector<std::string> licences;  // licence file names under Data/fonts/
-  std::string text;    // every character the subset must hold
+  std::string alphabet;  // a whole script kept beyond the texts, or empty
+  std::string text;      // every character the subset must hold
 };
 
 // The six language fonts with the text each must cover, from the language table, the string

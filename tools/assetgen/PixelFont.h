@@ -1,5 +1,5 @@
-// PixelFont: two hand-drawn bitmap fonts (5 x 7 capitals and digits, 3 x 5 for the tiny key
-// icons), for lettering that must stay crisp at one or two pixels per stroke.
+// PixelFont: two hand-drawn bitmap fonts (5 x 7 capitals, and the four button letters at 3 x 5
+// for the tiny key icons), for lettering that must stay crisp at one or two pixels per stroke.
 #pragma once
 
 #include <string>

@@ -44,7 +44,8 @@ Canvas playBackdrop() {
       for (int x = b[0] + 2; x < b[0] + b[1] - 1; x += 3)
         if ((x * 5 + y * 3) % 7 < 3) c.set(x, y, (x + y) % 3 ? Yellow : Orange);
   }
-  // Rooftop railing.
+  // Rooftop railing, against the dark foot of the city.
+  c.fillRect(0, 58, w, 10, Ink);
   c.fillRect(0, 58, w, 2, Stone);
   c.hline(0, w - 1, 58, Grey);
   for (int x = 3; x < w; x += 9) c.fillRect(x, 60, 2, 8, Stone);

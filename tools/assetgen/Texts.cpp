@@ -26,6 +26,36 @@ const std::vector<TextRow>& languageTable() {
   return rows;
 }
 
+std::string languageFont(int language) {
+  for (const TextRow& row : languageTable())
+    if (std::string(row.key) == "FontName") return row.text[language];
+  return "";
+}
+
+std::string tableFont(const StringTable& table) {
+  for (const auto& [key, value] : table.entries)
+    if (std::string(key) == "FontName") return value;
+  return "";
+}
+
+std::string vietnameseAlphabet() {
+  // Base letters with every tone mark (grave, hook, tilde, acute, dot below), in both cases.
+  return "AĂÂBCDĐEÊGHIKLMNOÔƠPQRSTUƯVXY aăâbcdđeêghiklmnoôơpqrstuưvxy "
+         "ÀẢÃÁẠẰẲẴẮẶẦẨẪẤẬÈẺẼÉẸỀỂỄẾỆÌỈĨÍỊÒỎÕÓỌỒỔỖỐỘỜỞỠỚỢÙỦŨÚỤỪỬỮỨỰỲỶỸÝỴ "
+         "àảãáạằẳẵắặầẩẫấậèẻẽéẹềểễếệìỉĩíịòỏõóọồổỗốộờởỡớợùủũúụừửữứựỳỷỹýỵ";
+}
+
+std::string thaiAlphabet() {
+  std::string out;
+  for (char32_t cp = 0x0e01; cp <= 0x0e5b; ++cp) {
+    if (cp > 0x0e3a && cp < 0x0e3f) continue;  // unassigned
+    out += char(0xe0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3f));
+    out += char(0x80 | (cp & 0x3f));
+  }
+  return out;
+}
+
 namespace {
 
 // A string table copied from the language table's column `column`, with per-key overrides.

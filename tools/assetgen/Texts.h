@@ -19,12 +19,16 @@ struct TextRow {
   const char* text[kLanguageCount];
 };
 const std::vector<TextRow>& languageTable();
+// The "FontName" text of a language (0..5): its font file under Data/fonts/.
+std::string languageFont(int language);
 
 struct StringTable {
   const char* code;  // "EN", "SC", "TC", "JP": the file is "String" + code + ".txt"
   std::vector<std::pair<const char*, const char*>> entries;
 };
 const std::vector<StringTable>& stringTables();
+// A string table's "FontName" value.
+std::string tableFont(const StringTable& table);
 
 // The language table in the game's CSV format: a first line that only gives the column count,
 // a second line naming the columns, then one row per key.
@@ -33,5 +37,10 @@ std::string languageCsv();
 std::string stringTableFile(const StringTable& table);
 // The title's text roll and the credits screen, as configured.
 std::vector<std::string> creditTexts();
+// Every letter of a script, for fonts that must show any text in it, not only ours: the
+// Vietnamese alphabet with all its tone marks, and the Thai block (letters, vowel signs, tone
+// marks, digits).
+std::string vietnameseAlphabet();
+std::string thaiAlphabet();
 
 }  // namespace assetgen

@@ -61,20 +61,13 @@ Canvas TtfText::render(const std::string& fontPath, int pixelSize, const std::st
     const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
     for (int x = 0; x < rgba->w; ++x) {
       uint8_t a = row[4 * x + 3];
+      if (edge == TextEdge::Cut) a = a >= 128 ? 255 : 0;
       if (a) out.set(x, y, Rgba{colour.r, colour.g, colour.b, a});
     }
   }
   SDL_FreeSurface(rgba);
   int bx, by, bw, bh;
   return out.bounds(bx, by, bw, bh) ? out.crop(bx, by, bw, bh) : Canvas();
-}
-
-bool TtfText::covers(const std::string& fontPath, const std::string& utf8) {
-  TTF_Font* f = font(fontPath, 16);
-  if (!f) return false;
-  for (char32_t cp : decodeUtf8(utf8))
-    if (!TTF_GlyphIsProvided32(f, cp)) return false;
-  return true;
 }
 
 }  // namespace assetgen

@@ -12,7 +12,9 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace assetgen {
 
-enum class TextEdge { Hard, Smooth };
+// Hard: FreeType's one-bit rendering. Smooth: anti-aliased. Cut: anti-aliased, then every
+// pixel at least half covered made solid, which keeps small Thai letters' loops open.
+enum class TextEdge { Hard, Smooth, Cut };
 
 class TtfText {
  public:
@@ -26,8 +28,6 @@ class TtfText {
   // four-letter ISO 15924 tag for shaping ("Thai"), or null.
   Canvas render(const std::string& fontPath, int pixelSize, const std::string& utf8, Rgba colour,
                 TextEdge edge, const char* script = nullptr, bool bold = false);
-  // True when every code point of `utf8` has a glyph in the font.
-  bool covers(const std::string& fontPath, const std::string& utf8);
 
  private:
   TTF_Font* font(const std::string& path, int size);

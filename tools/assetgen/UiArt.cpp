@@ -1,6 +1,6 @@
 // Interface art: the answer buttons of both sets and the hidden set, key icons, the button
 // panel, bars, the small round-cornered buttons, the nine-slice frame and the spinner.
-#include <cmath>
+#include <algorithm>
 #include <string>
 
 #include "tools/assetgen/Art.h"
@@ -150,27 +150,32 @@ Canvas backButton() {
   return c;
 }
 
+constexpr int kPlateW = 28, kPlateH = 18;  // corner buttons sit 14 from the edges, flags 32 apart
+
 Canvas rankButton() {
-  Canvas c = plate(26, 18, Ice);
-  // A trophy: cup, handles, stem and base.
-  c.fillRect(9, 3, 8, 2, Yellow);
-  c.fillEllipse(9, 2, 8, 8, Yellow);
-  c.fillRect(9, 2, 8, 3, Yellow);
-  c.strokeEllipse(6, 3, 4, 4, Orange), c.strokeEllipse(16, 3, 4, 4, Orange);
-  c.fillRect(12, 9, 2, 2, Orange);
-  c.fillRect(10, 11, 6, 2, Bronze);
-  c.vline(11, 3, 6, White);
-  c.tint(16, 5, Orange), c.tint(16, 6, Orange), c.tint(15, 8, Orange);
+  Canvas c = plate(kPlateW, kPlateH, Ice);
+  // A trophy: cup, handles, stem and base, centred on the plate.
+  const int x = kPlateW / 2 - 4;
+  c.fillEllipse(x, 2, 8, 8, Yellow);
+  c.fillRect(x, 2, 8, 3, Yellow);
+  c.strokeEllipse(x - 3, 3, 4, 4, Orange), c.strokeEllipse(x + 7, 3, 4, 4, Orange);
+  c.fillRect(x + 3, 9, 2, 2, Orange);
+  c.fillRect(x + 1, 11, 6, 2, Bronze);
+  c.vline(x + 2, 3, 6, White);
+  c.set(x + 7, 5, Orange), c.set(x + 7, 6, Orange), c.set(x + 6, 8, Orange);
   return c;
 }
 
 // A language button: the language's own name on a plate, lettered in that language's script.
 Canvas languageButton(TtfText& ttf, const std::string& font, int size, const std::string& label,
-                      const char* script) {
-  Canvas c = plate(26, 18, Ice);
-  Canvas text = ttf.render(font, size, label, Indigo, TextEdge::Hard, script);
-  int x = (26 - text.width()) / 2, y = (16 - text.height()) / 2;
-  c.blit(text, x, y);
+                      const char* script = nullptr, TextEdge edge = TextEdge::Hard) {
+  Canvas c = plate(kPlateW, kPlateH, Ice);
+  Canvas text = ttf.render(font, size, label, Indigo, edge, script);
+  // Centred on the face (above the 2-pixel shadow), never over the outline.
+  const int faceW = kPlateW - 4, faceH = kPlateH - 5;
+  text = text.crop(std::max(0, (text.width() - faceW) / 2), std::max(0, (text.height() - faceH) / 2),
+                   std::min(text.width(), faceW), std::min(text.height(), faceH));
+  c.blit(text, (kPlateW - text.width()) / 2, 1 + (faceH + 1 - text.height()) / 2);
   return c;
 }
 
@@ -226,12 +231,12 @@ void drawInterface(Frames& out, TtfText& ttf, const LetteringFonts& fonts) {
   out["bar2_bg.png"] = thinBarBack();
   out["btn_back.png"] = backButton();
   out["btn_rank.png"] = rankButton();
-  out["lang_ch.png"] = languageButton(ttf, fonts.cjk, 12, "中文", nullptr);
-  out["lang_en.png"] = languageButton(ttf, fonts.latinBold, 11, "EN", nullptr);
-  out["lang_jp.png"] = languageButton(ttf, fonts.cjk, 12, "日本", nullptr);
-  out["lang_kr.png"] = languageButton(ttf, fonts.hangul, 12, "한국", nullptr);
-  out["lang_th.png"] = languageButton(ttf, fonts.thai, 16, "ไทย", "Thai");
-  out["lang_vn.png"] = languageButton(ttf, fonts.latinBold, 10, "Việt", nullptr);
+  out["lang_ch.png"] = languageButton(ttf, fonts.cjk, 12, "中文");
+  out["lang_en.png"] = languageButton(ttf, fonts.latinBold, 11, "EN");
+  out["lang_jp.png"] = languageButton(ttf, fonts.cjk, 12, "日本");
+  out["lang_kr.png"] = languageButton(ttf, fonts.hangul, 12, "한국");
+  out["lang_th.png"] = languageButton(ttf, fonts.thai, 14, "ไทย", "Thai", TextEdge::Cut);
+  out["lang_vn.png"] = languageButton(ttf, fonts.latinBold, 10, "Việt");
   out["btn9_b.png"] = nineSliceFrame();
   out["connecting.png"] = spinner();
 }

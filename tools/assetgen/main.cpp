@@ -106,7 +106,7 @@ bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& 
   sections.push_back({"Loose images (Data/TavomiData/)", loose, 1});
   std::vector<TextSample> texts;
   for (int lang = 0; lang < kLanguageCount; ++lang) {
-    TextSample sample{kLanguageColumns[lang], fontDir + "/" + languageTable().front().text[lang],
+    TextSample sample{kLanguageColumns[lang], fontDir + "/" + languageFont(lang),
                       lang == 4 ? "Thai" : nullptr, {}};
     for (const TextRow& row : languageTable()) sample.lines.push_back(row.text[lang]);
     texts.push_back(sample);

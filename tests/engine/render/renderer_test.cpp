@@ -218,9 +218,10 @@ TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
     EXPECT_FALSE(engine::saveScreenshot(*renderer, dir.file("no/such/folder/shot.png")));
 }
 
-// On a window (SDL's dummy video driver under test: no display, no vsync) the renderer falls
-// back to whatever SDL offers, presents instead of keeping pixels, and sizes the window.
+// On a window (SDL's dummy video driver: no display, no vsync) the renderer falls back to
+// whatever SDL offers, presents instead of keeping pixels, and sizes the window.
 TEST(WindowRenderer, DrawsIntoAWindowAndResizesIt) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 64, 32, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();

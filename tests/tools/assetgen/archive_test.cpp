@@ -2,6 +2,7 @@
 // archive password, refuses a wrong one, and every member equals its loose twin.
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TestData.h"
 #include "assetgen_config.h"
@@ -34,10 +36,17 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 std::string unzip() { return TAVOMI_UNZIP; }
 std::string archive() { return quoted(dataPath("Resources.zip")); }
 
+// The loose files the archive should hold: all of them but those the packing settings leave out.
 std::set<std::string> looseTree() {
+  const std::vector<std::string> excluded = ASSETGEN_ARCHIVE_EXCLUDE;
   std::set<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dataPath("Data")))
-    if (e.is_regular_file()) out.insert(fs::relative(e.path(), dataPath("")).generic_string());
+  for (const auto& e : fs::recursive_directory_iterator(dataPath("Data"))) {
+    if (!e.is_regular_file()) continue;
+    std::string path = fs::relative(e.path(), dataPath("")).generic_string();
+    bool packed = true;
+    for (const std::string& pattern : excluded) packed = packed && fnmatch(pattern.c_str(), path.c_str(), 0) != 0;
+    if (packed) out.insert(path);
+  }
   return out;
 }
 

@@ -238,6 +238,16 @@ TEST(SpriteSheets, SixteenDistinctFightersInThreeDistinctPoses) {
   }
 }
 
+// Backdrops and bars are drawn edge to edge: no hole shows the screen behind them.
+TEST(SpriteSheets, BackdropsAreOpaque) {
+  for (const char* name : {"bg_game.png", "bg_door.png", "door1.png", "door2.png", "bar2.png", "bar2_bg.png", "barx.png"}) {
+    Canvas art = frameArt("ui", name);
+    int holes = 0;
+    for (const Rgba& p : art.pixels()) holes += p.a != 255;
+    EXPECT_EQ(holes, 0) << name;
+  }
+}
+
 TEST(SpriteSheets, ButtonSetsAndPressedFacesDiffer) {
   for (int i = 1; i <= 4; ++i) {
     std::string n = std::to_string(i);

@@ -13,6 +13,7 @@
 
 #include "TestData.h"
 #include "content_settings.h"
+#include "tools/assetgen/Texts.h"
 #include "tools/assetgen/TtfText.h"
 
 namespace assetgen::test {
@@ -160,6 +161,14 @@ TEST_F(Texts, StringTablesCoverEveryKeyAndRenderInTheirFont) {
     }
     expectRenders(table["FontName"], texts, "Zyyy");
   }
+}
+
+// The Vietnamese and Thai fonts hold their whole scripts, not only the letters of our texts.
+TEST_F(Texts, VietnameseAndThaiFontsHoldTheirWholeScripts) {
+  LanguageTable t = loadLanguageTable();
+  expectRenders(t.rows["FontName"][6], {vietnameseAlphabet(), "Mỗi người đều có quyền tự do, Đặng Thị Ngọc Hưởng"},
+                "Zyyy");
+  expectRenders(t.rows["FontName"][5], {thaiAlphabet(), "สวัสดีครับ ภาษาไทย เล่นอีกครั้ง ๑๒๓"}, "Thai");
 }
 
 // The Thai font keeps its shaping tables, so marks sit on their consonants.
