@@ -53,6 +53,7 @@ HardButton hardButtonFromPad(Uint8 button) {
 int runWindow(const Options& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
+        SDL_Quit();   // what the failed start did set up (its session-bus link) goes too
         return 1;
     }
     int width = options.sizeGiven ? options.width : 405;

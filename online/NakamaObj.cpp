@@ -130,6 +130,7 @@ void NakamaObj::GetMatchmakerTicket(int minCount, int maxCount, const char* quer
 void NakamaObj::onMatchmakerMatched(const Nakama::NMatchmakerMatchedPtr& result) {
     matched = result;
     SetEvent(8, int(result->users.size()), result->matchId.c_str(), nullptr);
+    presences.clear();
     if (!rtClient) return;  // the listener of event 8 disconnected
     auto joined = [this](const Nakama::NMatch& match) {
         matchId = match.matchId;
@@ -157,7 +158,7 @@ void NakamaObj::SendMatchData(int opCode, const char* data, bool echo) {
     if (!rtClient) return;
     std::string bytes = text(data);
     rtClient->sendMatchData(matchId, int64_t(opCode), bytes, {});
-    if (!echo) SetEvent(13, opCode, bytes.c_str(), session ? session->getUserId().c_str() : "");
+    if (echo) SetEvent(13, opCode, bytes.c_str(), session ? session->getUserId().c_str() : "");
 }
 
 void NakamaObj::LeaveMatch() {

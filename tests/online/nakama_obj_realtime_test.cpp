@@ -153,6 +153,9 @@ TEST_F(NakamaObjRealtimeTest, AMatchProposedByIdIsJoinedById) {
     matchUp();
     NakamaObj* c = make();
     ASSERT_TRUE(ready(c, "device-obj-rt-d", "dora", true));
+    // Someone left over from before: a new proposal empties the presences.
+    ASSERT_EQ(server.command("push " + id(c) + R"( {"match_presence_event":{"joins":[{"user_id":"old"}]}})"), "ok 1");
+    ASSERT_TRUE(until([&] { return c->presences.size() == 1; }));
     std::string proposal = R"({"matchmaker_matched":{"ticket":"t","match_id":")" + a->matchId +
                            R"(","users":[{"presence":{"user_id":")" + id(c) + R"("}}]}})";
     ASSERT_EQ(server.command("push " + id(c) + " " + proposal), "ok 1");
@@ -161,6 +164,7 @@ TEST_F(NakamaObjRealtimeTest, AMatchProposedByIdIsJoinedById) {
     EXPECT_EQ(events(c)[events(c).size() - 2].value, 1);
     EXPECT_EQ(events(c)[events(c).size() - 2].text, a->matchId);
     EXPECT_EQ(c->matchId, a->matchId);
+    EXPECT_EQ(events(c).back().presences, 0u);
     ASSERT_TRUE(until([&] { return count(a, 10) == 2; }));
     EXPECT_EQ(events(a).back().text, id(c));
 }

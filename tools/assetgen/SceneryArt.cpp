@@ -27,9 +27,9 @@ Canvas playBackdrop() {
   c.fillGradient(0, 0, w, 58, sky, 4);
   // The setting sun, sinking behind the city.
   Canvas sun(w, 58);
-  sun.fillCircle(98, 50, 14, Yellow);
-  sun.fillCircle(98, 50, 10, rgb(0xfff79a));
-  for (int y = 40; y < 58; y += 4) sun.hline(84, 112, y, kClear);  // haze across the sun
+  sun.fillCircle(100, 40, 11, Yellow);
+  sun.fillCircle(99, 39, 7, rgb(0xfff79a));
+  for (int y = 44; y < 52; y += 3) sun.hline(88, 112, y, kClear);  // haze across its lower half
   c.blit(sun, 0, 0);
   // Far skyline, then a nearer one with lit windows.
   const int far[][3] = {{0, 12, 40}, {12, 10, 34}, {22, 14, 44}, {40, 8, 30}, {48, 16, 38},
