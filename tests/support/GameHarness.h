@@ -1,20 +1,31 @@
 // A running engine for tests of game code: a view of a chosen frame and design size, a manual
-// clock moving one fixed step per frame, no drawing, and touches at design points.
+// clock moving one fixed step per frame, no drawing, touches at design points, and a writable
+// folder of the test run's own.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "engine/base/Ref.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
 class GameHarness : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Whatever the game stores goes to a folder of this test run, never the user's own.
+        std::filesystem::path user =
+            std::filesystem::temp_directory_path() / ("tavomi-harness-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(user);
+        engine::FileUtils::getInstance()->setWritablePath(user.string() + "/");
         director()->reset();
         director()->setClock(&clock);
         director()->setRenderer(nullptr);
