@@ -22,10 +22,9 @@ class GameHarness : public ::testing::Test {
 protected:
     void SetUp() override {
         // Whatever the game stores goes to a folder of this test run, never the user's own.
-        std::filesystem::path user =
-            std::filesystem::temp_directory_path() / ("tavomi-harness-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(user);
-        engine::FileUtils::getInstance()->setWritablePath(user.string() + "/");
+        userDir = std::filesystem::temp_directory_path() / ("tavomi-harness-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(userDir);
+        engine::FileUtils::getInstance()->setWritablePath(userDir.string() + "/");
         director()->reset();
         director()->setClock(&clock);
         director()->setRenderer(nullptr);
@@ -37,6 +36,7 @@ protected:
         director()->reset();
         director()->setClock(nullptr);
         engine::AutoreleasePool::current().drain();
+        std::filesystem::remove_all(userDir);
     }
 
     static engine::Director* director() { return engine::Director::getInstance(); }
@@ -70,6 +70,7 @@ protected:
         up(x, y);
     }
 
+    std::filesystem::path userDir;
     float designW = 126, designH = 224;
     engine::ManualClock clock;
 };
