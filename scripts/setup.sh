@@ -43,3 +43,17 @@ if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
   rm -rf "$deps/unpack"
 fi
 echo "setup: ok ($sqlite_dir)"
+
+# --- Online tests: the official Nakama JavaScript client, and the WebSocket package it needs on
+# Node, pinned, for the check that our test server speaks what real clients speak. Installed
+# outside the tree; their install scripts are not run.
+node_dir="$deps/node"
+nakama_js_version="2.8.0"
+ws_version="8.18.0"
+if ! grep -qs "\"version\": \"$nakama_js_version\"" "$node_dir/node_modules/@heroiclabs/nakama-js/package.json" ||
+   ! grep -qs "\"version\": \"$ws_version\"" "$node_dir/node_modules/ws/package.json"; then
+  mkdir -p "$node_dir"
+  npm install --prefix "$node_dir" --ignore-scripts --no-audit --no-fund --silent \
+    "@heroiclabs/nakama-js@$nakama_js_version" "ws@$ws_version"
+fi
+echo "setup: ok ($node_dir)"

@@ -134,7 +134,7 @@ bool AlertBox::init(const char* title, const char* text, int tag, AlertBoxDelega
 
 void AlertBox::alertFunc(engine::Ref* sender) {
     engine::Menu* menu = GetMenu();
-    if (menu && !menu->isEnabled()) return;   // already leaving
+    
     // The delegate may take the box off its parent; it must live until this returns.
     retain();
     bool confirmed = false;
@@ -156,7 +156,8 @@ void AlertBox::alertFunc(engine::Ref* sender) {
     }
     setTag(-1);
     setUserData(asUserData(-1));
-    if (!menu) {
+    if (!menu || !getParent()) {
+        // Nothing to slide (or the delegate already took the box away).
         removeFromParentAndCleanup(true);
     } else {
         menu->setEnabled(false);

@@ -5,6 +5,9 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,7 +64,7 @@ class TlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = ::testing::TempDir() + "nakama-tls-" + std::to_string(::getpid());
-        std::system(("mkdir -p " + dir).c_str());
+        ::mkdir(dir.c_str(), 0700);
         ASSERT_TRUE(makeCertificate(dir + "/cert.pem", dir + "/key.pem"));
         writePem(dir + "/empty.pem", [](FILE*) { return 1; });
     }

@@ -61,7 +61,7 @@ void drawTitleLogos(Frames& out, TtfText& ttf, const LetteringFonts& fonts) {
   logoE.fillRect(mid - 1, english.height(), 3, 3, Yellow);
   out["logo_e.png"] = logoE;
 
-  Canvas han = ttf.render(fonts.cjk, 26, "塔沃米", White, TextEdge::Hard);
+  Canvas han = ttf.render(fonts.cjk, 30, "塔沃米", White, TextEdge::Hard);
   han.outline(White);  // thicken the strokes so they hold the gradient
   Canvas chinese = styled(han);
   Canvas small = styled(blockCapitals("TAVOMI", 1));
