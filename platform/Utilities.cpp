@@ -220,9 +220,10 @@ bool file_copy(const std::string& src, const FilePathInfo& dst) {
         return false;
     }
     bool copied = copyBytes(from, to);
+    const bool partialFile = isRegularFile(to);   // a device or pipe is not ours to remove
     std::fclose(from);
     copied = std::fclose(to) == 0 && copied;
-    if (!copied) files()->removeFile(dst.fullPath);
+    if (!copied && partialFile) files()->removeFile(dst.fullPath);
     forgetResolvedNames();
     return copied;
 }

@@ -134,7 +134,7 @@ bool AlertBox::init(const char* title, const char* text, int tag, AlertBoxDelega
 
 void AlertBox::alertFunc(engine::Ref* sender) {
     engine::Menu* menu = GetMenu();
-    
+    if (menu && !menu->isEnabled()) return;   // already leaving
     // The delegate may take the box off its parent; it must live until this returns.
     retain();
     bool confirmed = false;

@@ -34,8 +34,8 @@ protected:
     ~AlertBoxDelegate() = default;
 };
 
-// The buttons of a box; any other value gives a box without buttons.
-enum AlertType {
+// The buttons of a box; any other value gives a box without buttons (hence the full int range).
+enum AlertType : int {
     AlertOkCancel = 0,
     AlertOkOnly = 1,
     AlertCancelOnly = 2,

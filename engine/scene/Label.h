@@ -32,6 +32,7 @@ public:
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
                                        TextVAlignment vAlignment = TextVAlignment::TOP);
 
+    using Node::init;
     bool init(const std::string& text, const std::string& font, bool systemFont, float fontSize,
               const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
     ~Label() override;

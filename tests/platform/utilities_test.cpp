@@ -236,6 +236,11 @@ TEST_F(Files, CopyRefusals) {
     };
     for (const Case& c : cases) EXPECT_FALSE(file_copy(c.src, c.dst)) << c.what;
     EXPECT_EQ(read(src), "keep me");
+    // A device that takes no bytes: the failed write is reported, and the device stays.
+    if (fs::exists("/dev/full")) {
+        EXPECT_FALSE(file_copy(src, "/dev/full"));
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
     EXPECT_FALSE(fs::exists("copy.txt"));
     EXPECT_FALSE(fs::exists(path("out/folder")));
 }

@@ -61,7 +61,7 @@ public:
 class Backend {
 public:
     struct Config {
-        std::string serverKey = "defaultkey";
+        std::string serverKey;
         int64_t tokenLifetime = 3600;  // seconds
         int64_t refreshLifetime = 7200;
     };

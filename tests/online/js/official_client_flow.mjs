@@ -154,7 +154,11 @@ async function main() {
   }
 }
 
-main().catch((error) => {
-  console.error("official client flow failed:", error);
-  process.exit(1);
-});
+// Exits at once either way: the client keeps timers of its own running for a while after the flow.
+main().then(
+  () => process.exit(0),
+  (error) => {
+    console.error("official client flow failed:", error);
+    process.exit(1);
+  },
+);
