@@ -13,7 +13,6 @@
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"
@@ -134,7 +133,7 @@ private:
     Launcher launcher_;
     engine::ManualClock clock_;
     engine::RecordingAudio* audio_ = nullptr;
-    std::unique_ptr<engine::SdlRenderer> shooter_;
+    std::unique_ptr<engine::SoftwareRenderer> shooter_;
     int width_, height_;
 };
 

@@ -45,9 +45,9 @@ struct Network {
     }
     std::string where() const { return endpoint.host + ":" + std::to_string(endpoint.port); }
 
-    asio::io_context io;
     Endpoint endpoint;
     std::optional<ssl::context> tls;
+    asio::io_context io;  // last, so that the streams still pending in it go before the TLS context
 };
 
 template <class Stream>

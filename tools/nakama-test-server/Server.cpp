@@ -80,8 +80,8 @@ HttpRequestView viewOf(const http::request<http::string_body>& req) {
 }
 
 struct Core {
+    std::optional<ssl::context> tls;  // before the I/O context, so that it outlives the streams in it
     asio::io_context io;
-    std::optional<ssl::context> tls;
     tcp::acceptor acceptor{io};
     asio::posix::stream_descriptor control{io};
     asio::streambuf controlBuffer{kMaxControlLine};

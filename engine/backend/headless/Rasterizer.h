@@ -45,10 +45,11 @@ public:
     // The frame to draw into: `width` x `height` opaque pixels, top row first.
     void setTarget(Pixel* frame, int width, int height);
 
-    // Draws the triangles named by `indices` (`count` of them, a multiple of 3, each a valid
-    // index of `vertices`) in order. Triangles with a position or texture point out of range
-    // are left out.
-    void drawTriangles(const Texture& texture, const Vertex* vertices, const int* indices, int count);
+    // Draws the triangles named by the `count` entries of `indices` (each a valid index of the
+    // `vertexCount` vertices; a multiple of 3) in order. Triangles with a position or texture
+    // point out of range are left out.
+    void drawTriangles(const Texture& texture, const Vertex* vertices, int vertexCount,
+                       const int* indices, int count);
 
 private:
     // A vertex with its position in 1/256 pixel.
@@ -58,24 +59,24 @@ private:
         bool ok;
     };
     // An upright rectangle [x0,x1) x [y0,y1) in 1/256 pixel with its corners' vertices (top
-    // left, top right, bottom right, bottom left), all of one colour.
+    // left, top right, bottom right, bottom left), all of one colour; `turned` when the frame's
+    // x runs along the texture's v.
     struct Rectangle {
         int64_t x0, y0, x1, y1;
         const Vertex* corner[4];
+        bool turned;
     };
 
-    bool asRectangle(const int* first, const int* second, Rectangle& rect) const;
+    bool asRectangle(const Texture& texture, const int* first, const int* second, Rectangle& rect) const;
     void fillRectangle(const Texture& texture, const Rectangle& rect);
     void fillTriangle(const Texture& texture, const Snapped& a, const Snapped& b, const Snapped& c);
-    void buildLinearRow(const Texture& texture, int rowOffset0, int rowOffset1, unsigned weight,
-                        int columnStride, Pixel tint);
 
     Pixel* frame_ = nullptr;
     int width_ = 0, height_ = 0;
 
     // Scratch space, kept between draws.
     std::vector<Snapped> snapped_;
-    std::vector<int> column0_, column1_;   // texel offsets of each column of a rectangle
+    std::vector<int> column0_, column1_;   // texels of each column of a rectangle
     std::vector<unsigned> columnWeight_;   // bilinear weight of column1_, 0..256
     std::vector<Pixel> line_;              // a rectangle's texel row, blended between two rows
     std::vector<Pixel> span_;              // one row of shaded pixels, ready to lay over

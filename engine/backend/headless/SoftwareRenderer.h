@@ -1,14 +1,57 @@
-// Software renderer for headless runs: SDL's software renderer drawing into an offscreen frame,
-// no window and no display needed. It keeps the last frame's pixels for screenshots and tests.
+// SoftwareRenderer: the engine's Renderer without a display, drawing with our own rasterizer
+// into a frame in memory. Headless screenshots, the render tests and the frame benchmark use
+// it; it needs no SDL and no window.
+//
+// Textures are kept as RGBA copies. Triangles are drawn at once, in the order given, into the
+// frame being built; endFrame makes it the finished frame that readPixels returns. The frame is
+// opaque: the clear colour's alpha is ignored, as a screen's would be.
 #pragma once
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
-#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/headless/Rasterizer.h"
+#include "engine/core/Renderer.h"
 
 namespace engine {
 
-// Null when SDL cannot make the surface or the frame.
-std::unique_ptr<SdlRenderer> createSoftwareRenderer(int width, int height);
+class SoftwareRenderer : public Renderer {
+public:
+    static constexpr int kMaxFrameSide = 8192;
+    static constexpr int kMaxTextureSide = 8192;
+
+    SoftwareRenderer(int width, int height);   // a size outside 1..kMaxFrameSide gives 1 x 1
+    ~SoftwareRenderer() override;
+
+    TextureId createTexture(int width, int height, const uint8_t* rgba) override;
+    void destroyTexture(TextureId texture) override;
+    void setTextureLinear(TextureId texture, bool linear) override;
+
+    int frameWidth() const override { return width_; }
+    int frameHeight() const override { return height_; }
+    void setFrameSize(int width, int height) override;
+
+    void beginFrame(Color4B clear) override;
+    void drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,
+                       const int* indices, int indexCount) override;
+    void endFrame() override;
+
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+
+private:
+    void resizeFrames(int width, int height);
+
+    int width_ = 0, height_ = 0;
+    std::vector<raster::Pixel> drawing_;    // the frame being drawn
+    std::vector<raster::Pixel> finished_;   // the last finished frame
+    raster::Rasterizer rasterizer_;
+    std::unordered_map<TextureId, raster::Texture> textures_;
+    raster::Texture solid_;                 // texture 0: one white texel
+    TextureId nextId_ = 1;
+};
+
+// Null when the size is outside 1..SoftwareRenderer::kMaxFrameSide.
+std::unique_ptr<SoftwareRenderer> createSoftwareRenderer(int width, int height);
 
 }  // namespace engine

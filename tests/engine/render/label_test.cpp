@@ -21,7 +21,7 @@ bool inked(Color4B c) { return c.r > 0 || c.g > 0 || c.b > 0; }
 
 class LabelTest : public ::testing::Test {
 protected:
-    std::unique_ptr<engine::SdlRenderer> renderer = engine::createSoftwareRenderer(320, 160);
+    std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(320, 160);
     void SetUp() override {
         engine::FileUtils::getInstance()->setSearchPaths({"/usr/share/fonts/truetype/dejavu"});
     }

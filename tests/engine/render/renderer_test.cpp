@@ -1,8 +1,12 @@
-// The SDL renderer on a software frame, the null renderer and screenshots.
+// The software renderer (our rasterizer), the SDL window renderer, the null renderer and
+// screenshots.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "RenderTestSupport.h"
 #include "engine/backend/headless/NullRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/scene/Texture2D.h"
 
 namespace {
@@ -31,7 +35,7 @@ void drawQuad(engine::Renderer& r, TextureId texture, float x0, float y0, float 
 
 class SoftwareRendererTest : public ::testing::Test {
 protected:
-    std::unique_ptr<engine::SdlRenderer> renderer = engine::createSoftwareRenderer(32, 16);
+    std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(32, 16);
 
     TextureId texture(int w, int h, const rendertest::PixelFn& fn) {
         std::vector<uint8_t> rgba = rendertest::makePixels(w, h, fn);
@@ -88,23 +92,36 @@ TEST_F(SoftwareRendererTest, NearestAndLinearSamplingEachApplyToTheirOwnDraws) {
     EXPECT_COLOR_NEAR(f.at(29, 12), kBlue);
 }
 
-TEST_F(SoftwareRendererTest, DrawsKeepTheirOrderAcrossTexturesAndMergeWhenTheyShareOne) {
+TEST_F(SoftwareRendererTest, DrawsKeepTheirOrderAcrossTextures) {
     TextureId red = texture(1, 1, [](int, int) { return kRed; });
     TextureId blue = texture(1, 1, [](int, int) { return kBlue; });
-    long before = renderer->geometryCalls();
     renderer->beginFrame(kBlack);
     drawQuad(*renderer, red, 0, 0, 16, 16);
     drawQuad(*renderer, blue, 8, 0, 24, 16);
     drawQuad(*renderer, red, 16, 0, 32, 16);
-    for (int i = 0; i < 10; ++i) drawQuad(*renderer, red, float(i), 15, float(i + 1), 16);
     renderer->endFrame();
     Frame f = readFrame(*renderer);
 
     EXPECT_COLOR_NEAR(f.at(4, 4), kRed);
     EXPECT_COLOR_NEAR(f.at(12, 4), kBlue);   // blue over the first red
     EXPECT_COLOR_NEAR(f.at(20, 4), kRed);    // the last red over blue
-    // red, blue, then red with the ten small quads in one call.
-    EXPECT_EQ(renderer->geometryCalls() - before, 3);
+}
+
+TEST_F(SoftwareRendererTest, ReadPixelsGivesTheLastFinishedFrame) {
+    Frame before = readFrame(*renderer);   // nothing drawn yet: black
+    EXPECT_EQ(before.count(0, 0, 32, 16, [](Color4B c) { return c == kBlack; }), 32 * 16);
+    renderer->beginFrame(kBlack);
+    drawQuad(*renderer, 0, 0, 0, 32, 16, kRed);
+    renderer->endFrame();
+    renderer->beginFrame(kBlack);
+    drawQuad(*renderer, 0, 0, 0, 32, 16, kBlue);
+    EXPECT_COLOR_NEAR(readFrame(*renderer).at(5, 5), kRed) << "the frame being drawn is not shown";
+    renderer->endFrame();
+    EXPECT_COLOR_NEAR(readFrame(*renderer).at(5, 5), kBlue);
+    // The frame is opaque whatever the clear colour says.
+    renderer->beginFrame(Color4B(10, 20, 30, 0));
+    renderer->endFrame();
+    EXPECT_EQ(readFrame(*renderer).at(5, 5), Color4B(10, 20, 30, 255));
 }
 
 TEST_F(SoftwareRendererTest, BadDrawsAndTexturesAreRefusedWithoutHarm) {
@@ -125,6 +142,16 @@ TEST_F(SoftwareRendererTest, BadDrawsAndTexturesAreRefusedWithoutHarm) {
     renderer->drawTriangles(0, v, 3, outOfRange, 3);   // index past the vertices
     renderer->drawTriangles(0, v, 3, fine, 2);         // not a whole triangle
     renderer->drawTriangles(0, nullptr, 3, fine, 3);
+    // Positions and texture points that are not numbers, infinite or absurdly far.
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (float bad : {nan, inf, -inf, 1e7f, 1e30f}) {
+        Vertex w[3] = {v[0], v[1], v[2]};
+        w[1].x = bad;
+        renderer->drawTriangles(0, w, 3, fine, 3);
+        w[1] = v[1];
+        w[2].u = bad;
+        renderer->drawTriangles(0, w, 3, fine, 3);
+    }
     renderer->endFrame();
     Frame f = readFrame(*renderer);
     EXPECT_EQ(f.count(0, 0, 32, 16, [](Color4B c) { return !rendertest::near(c, kBlack); }), 0);
@@ -233,10 +260,17 @@ TEST(WindowRenderer, DrawsIntoAWindowAndResizesIt) {
         std::vector<uint8_t> pixel = {255, 255, 255, 255};
         TextureId white = renderer->createTexture(1, 1, pixel.data());
         EXPECT_NE(white, 0u);
+        std::vector<uint8_t> bluePixel = {0, 0, 255, 255};
+        TextureId blue = renderer->createTexture(1, 1, bluePixel.data());
+        // Draws with one texture in a row go to SDL as one call: white, blue, then white with
+        // the ten small quads.
         renderer->beginFrame(kBlack);
         drawQuad(*renderer, white, 0, 0, 10, 10, kRed);
+        drawQuad(*renderer, blue, 5, 0, 15, 10);
+        drawQuad(*renderer, white, 10, 0, 20, 10);
+        for (int i = 0; i < 10; ++i) drawQuad(*renderer, white, float(i), 15, float(i + 1), 16);
         renderer->endFrame();
-        EXPECT_EQ(renderer->geometryCalls(), 1);
+        EXPECT_EQ(renderer->geometryCalls(), 3);
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         EXPECT_FALSE(renderer->readPixels(rgba, w, h));

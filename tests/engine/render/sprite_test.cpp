@@ -37,7 +37,7 @@ Texture2D* textureOf(int w, int h, const rendertest::PixelFn& fn) {
 
 class SpriteDrawTest : public ::testing::Test {
 protected:
-    std::unique_ptr<engine::SdlRenderer> renderer = engine::createSoftwareRenderer(40, 24);
+    std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(40, 24);
     void TearDown() override {
         engine::SpriteFrameCache::destroyInstance();
         engine::TextureCache::destroyInstance();
@@ -241,6 +241,42 @@ TEST_F(SpriteDrawTest, NineSliceStretchesEdgesAndCentreAndKeepsItsCorners) {
         EXPECT_COLOR_NEAR(f.at(6, 12), kGreen);
         EXPECT_COLOR_NEAR(f.at(20, 12), kBlue);
     }
+}
+
+// A framed button stretched with nearest filtering at the game's scale: its nine pieces meet
+// edge to edge, so no pixel of the background shows through between them, and no texel from
+// beside the frame in its sheet (background-coloured here) bleeds in.
+TEST(NineSliceSeams, AStretchedFrameShowsNoBackgroundBetweenItsPieces) {
+    const Color4B magenta(255, 0, 255, 255);
+    const engine::Rect inSheet(20, 30, 64, 24);
+    Texture2D* sheet = textureOf(128, 64, [&](int x, int y) {
+        int fx = x - int(inSheet.origin.x), fy = y - int(inSheet.origin.y);
+        if (fx < 0 || fy < 0 || fx >= 64 || fy >= 24) return magenta;
+        if (fx < 2 || fx >= 62 || fy < 2 || fy >= 22) return Color4B(20, 30, 90, 255);
+        return fy % 6 < 3 ? Color4B(200, 180, 60, 255) : Color4B(230, 210, 90, 255);
+    });
+    sheet->setAliasTexParameters();
+    SpriteFrame* frame = SpriteFrame::createWithTexture(sheet, inSheet);
+    auto renderer = engine::createSoftwareRenderer(560, 160);
+    ASSERT_TRUE(renderer);
+    struct Case {
+        float scale, x, y;
+    } cases[] = {{5.714286f, 1.3f, 2.1f}, {6.0f, 0.45f, 0.7f}, {5.3f, 2.77f, 1.01f}, {6.13f, 0.2f, 0.33f}};
+    for (const Case& c : cases) {
+        engine::Scale9Sprite* nine = engine::Scale9Sprite::createWithSpriteFrame(frame, Rect(5, 5, 54, 14));
+        ASSERT_NE(nine, nullptr);
+        nine->setContentSize(Size(90, 24));
+        nine->setAnchorPoint(Vec2(0, 0));
+        nine->setScale(c.scale);
+        nine->setPosition(c.x, c.y);
+        Frame f = rendertest::drawAlone(*renderer, nine, magenta);
+        auto isBackground = [&](Color4B p) { return p == magenta; };
+        rendertest::Box box = rendertest::boxOf(f, [&](Color4B p) { return !isBackground(p); });
+        EXPECT_NEAR(box.x1 - box.x0, 90 * c.scale, 1) << c.scale;
+        EXPECT_NEAR(box.y1 - box.y0, 24 * c.scale, 1) << c.scale;
+        EXPECT_EQ(f.count(box.x0, box.y0, box.x1, box.y1, isBackground), 0) << "seams at scale " << c.scale;
+    }
+    engine::AutoreleasePool::current().drain();
 }
 
 TEST_F(SpriteDrawTest, NineSliceSmallerThanItsCornersShrinksThem) {
