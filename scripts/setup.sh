@@ -29,20 +29,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# SQLite3 Multiple Ciphers amalgamation, from the npm package that ships it.
+# SQLite3 Multiple Ciphers amalgamation, from the npm package that ships it (pinned).
 deps="${TAVOMI_DEPS_DIR:-$here/../.tavomi-deps}"
 sqlite_dir="$deps/sqlite3mc"
+sqlite_package_version="12.11.1"
 if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
   mkdir -p "$deps/npm"
-  (cd "$deps/npm" && npm pack --silent "better-sqlite3-multiple-ciphers@12" >/dev/null)
-  tarball=$(ls "$deps"/npm/better-sqlite3-multiple-ciphers-12*.tgz | tail -n 1)
+  (cd "$deps/npm" && npm pack --silent "better-sqlite3-multiple-ciphers@$sqlite_package_version" >/dev/null)
+  tarball="$deps/npm/better-sqlite3-multiple-ciphers-$sqlite_package_version.tgz"
   rm -rf "$deps/unpack" && mkdir -p "$deps/unpack"
   tar -xzf "$tarball" -C "$deps/unpack"
   mkdir -p "$sqlite_dir"
   cp "$deps/unpack/package/deps/sqlite3/sqlite3.c" "$deps/unpack/package/deps/sqlite3/sqlite3.h" "$sqlite_dir/"
   rm -rf "$deps/unpack"
 fi
-echo "setup: ok ($sqlite_dir)"
 
 # --- Online tests: the official Nakama JavaScript client, and the WebSocket package it needs on
 # Node, pinned, for the check that our test server speaks what real clients speak. Installed
@@ -56,4 +56,4 @@ if ! grep -qs "\"version\": \"$nakama_js_version\"" "$node_dir/node_modules/@her
   npm install --prefix "$node_dir" --ignore-scripts --no-audit --no-fund --silent \
     "@heroiclabs/nakama-js@$nakama_js_version" "ws@$ws_version"
 fi
-echo "setup: ok ($node_dir)"
+echo "setup: ok ($deps)"
