@@ -25,7 +25,7 @@ namespace {
 class HeadlessSession {
 public:
     explicit HeadlessSession(const Options& options)
-        : options_(options), launcher_(options), width_(options.width), height_(options.height) {
+        : launcher_(options), width_(options.width), height_(options.height) {
         auto audio = std::make_unique<engine::RecordingAudio>();
         audio_ = audio.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(audio));
@@ -129,7 +129,6 @@ private:
         return engine::saveScreenshot(*shooter_, path);
     }
 
-    Options options_;
     Launcher launcher_;
     engine::ManualClock clock_;
     engine::RecordingAudio* audio_ = nullptr;

@@ -3,7 +3,6 @@
 // buttons press the on-screen answer and back buttons.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "desktop/Options.h"

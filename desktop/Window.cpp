@@ -76,7 +76,6 @@ int runWindow(const Options& options) {
     if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open())
         engine::AudioEngine::getInstance()->setBackend(std::move(audio));
 
-    int exitCode = 0;
     {
         Launcher launcher(options);
         launcher.boot(renderer->frameWidth(), renderer->frameHeight(), renderer.get());
@@ -147,7 +146,7 @@ int runWindow(const Options& options) {
     renderer.reset();
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return exitCode;
+    return 0;
 }
 
 }  // namespace desktop
