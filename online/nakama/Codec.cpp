@@ -232,8 +232,6 @@ std::string matchDataSendMessage(const std::string& matchId, int64_t opCode, con
     return dumpJson(Json{{"match_data_send", std::move(send)}});
 }
 
-std::string pingMessage(const std::string& cid) { return dumpJson(Json{{"cid", cid}, {"ping", Json::object()}}); }
-
 RtMessage readRtMessage(const std::string& text) {
     using Kind = RtMessage::Kind;
     Json json = parseJson(text);
@@ -249,7 +247,6 @@ RtMessage readRtMessage(const std::string& text) {
         error.context = e.stringMap("context");
         return message(Kind::Error, cid, std::move(error), envelope.ok());
     }
-    if (envelope.has("pong")) return message(Kind::Pong, cid, std::monostate{}, true);
     if (envelope.has("matchmaker_ticket")) {
         NMatchmakerTicket ticket{envelope.object("matchmaker_ticket").string("ticket")};
         return message(Kind::MatchmakerTicket, cid, std::move(ticket), envelope.ok());

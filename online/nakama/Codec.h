@@ -44,14 +44,12 @@ std::string matchJoinMessage(const std::string& cid, const std::string& matchId,
 std::string matchLeaveMessage(const std::string& cid, const std::string& matchId);
 std::string matchDataSendMessage(const std::string& matchId, int64_t opCode, const NBytes& data,
                                  const std::vector<NUserPresence>& presences);
-std::string pingMessage(const std::string& cid);
 
 struct RtMessage {
     enum class Kind {
         Unreadable,         // not JSON, not an envelope, or a known message with bad fields
         Unknown,            // a message we do not handle
         Empty,              // a bare reply: {"cid":"5"}
-        Pong,
         Error,
         MatchmakerTicket,
         Match,

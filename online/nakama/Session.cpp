@@ -11,22 +11,20 @@ namespace {
 class DefaultSession : public NSessionInterface {
 public:
     DefaultSession(std::string token, std::string refreshToken, std::string userId, std::string username,
-                   NStringMap vars, int64_t expireTime, bool created)
+                   int64_t expireTime, bool created)
         : token_(std::move(token)), refreshToken_(std::move(refreshToken)), userId_(std::move(userId)),
-          username_(std::move(username)), vars_(std::move(vars)), expireTime_(expireTime), created_(created) {}
+          username_(std::move(username)), expireTime_(expireTime), created_(created) {}
 
     const std::string& getAuthToken() const override { return token_; }
     const std::string& getRefreshToken() const override { return refreshToken_; }
     const std::string& getUserId() const override { return userId_; }
     const std::string& getUsername() const override { return username_; }
-    const NStringMap& getVariables() const override { return vars_; }
     bool isCreated() const override { return created_; }
     int64_t getExpireTime() const override { return expireTime_; }
     bool isExpired() const override { return int64_t(std::time(nullptr)) >= expireTime_; }
 
 private:
     std::string token_, refreshToken_, userId_, username_;
-    NStringMap vars_;
     int64_t expireTime_;
     bool created_;
 };
@@ -43,11 +41,11 @@ NSessionPtr restoreSession(const std::string& token, const std::string& refreshT
     FieldReader r(claims);
     std::string userId = r.string("uid");
     std::string username = r.string("usn");
-    NStringMap vars = r.stringMap("vrs");
+    r.stringMap("vrs");  // read only to check it
     int64_t expires = r.int64("exp");
     if (!r.ok() || userId.empty()) return nullptr;
-    return std::make_shared<DefaultSession>(token, refreshToken, std::move(userId), std::move(username),
-                                            std::move(vars), expires, created);
+    return std::make_shared<DefaultSession>(token, refreshToken, std::move(userId), std::move(username), expires,
+                                            created);
 }
 
 }  // namespace Nakama

@@ -38,7 +38,7 @@ TEST(NakamaLoad, TwoHundredClientsPairUpAndEveryMessageArrivesOnceAndInOrder) {
     // Everyone logs in at once.
     for (int i = 0; i < kClients; ++i) {
         Player& p = players[i].player;
-        p.client = makeClient(server.port());
+        p.client = makeClient(server.port(), Nakama::NClientParameters{}.timeoutMs);  // the everyday time-out
         p.client->authenticateDevice("load-device-" + std::to_string(1000 + i), "load" + std::to_string(i), true, {},
                                      [&p](NSessionPtr s) { p.session = s; }, nullptr);
     }
@@ -102,7 +102,8 @@ TEST(NakamaLoad, TwoHundredClientsPairUpAndEveryMessageArrivesOnceAndInOrder) {
     for (LoadPlayer& lp : players) {
         const std::string me = lp.player.session->getUserId();
         EXPECT_TRUE(lp.player.events.errors.empty());
-        EXPECT_TRUE(lp.player.events.disconnects.empty());
+        for (const NRtClientDisconnectInfo& d : lp.player.events.disconnects)
+            ADD_FAILURE() << me << " lost its socket: " << d.code << " " << d.reason;
         ASSERT_EQ(lp.received.size(), 1u) << me;  // one sender: the partner
         const auto& [sender, seqs] = *lp.received.begin();
         EXPECT_NE(sender, me);

@@ -1,5 +1,6 @@
 // Our realtime client against the test server: matchmaking, matches, errors, and a server that
 // closes, stalls, floods or talks nonsense.
+#include <set>
 #include <thread>
 
 #include "tests/online/NakamaTestKit.h"
@@ -89,6 +90,35 @@ TEST_F(RealtimeTest, MatchmakingJoiningAndMatchDataBetweenTwoPlayers) {
     ASSERT_TRUE(until([&] { return left && bob.events.presences.size() == 1; }));
     ASSERT_EQ(bob.events.presences[0].leaves.size(), 1u);
     EXPECT_EQ(bob.events.presences[0].leaves[0].userId, id(alice));
+}
+
+TEST_F(RealtimeTest, TheServersMatchmakerPairsOnlyPlayersWhoseQueriesAcceptEachOther) {
+    alice.rt->addMatchmaker(2, 2, std::string("+properties.region:eu +properties.skill:>=5"), {{"region", "eu"}},
+                            {{"skill", 5}}, nullptr, nullptr);
+    bob.rt->addMatchmaker(2, 2, std::string("*"), {{"region", "us"}}, {{"skill", 9}}, nullptr, nullptr);
+    Player carol, dan;
+    ASSERT_TRUE(carol.join(server.port(), "device-rt-carol", "carol"));
+    ASSERT_TRUE(dan.join(server.port(), "device-rt-dan01", "dan"));
+    dan.rt->addMatchmaker(2, 2, std::string("*"), {{"region", "eu"}}, {{"skill", 2}}, nullptr, nullptr);
+    carol.rt->addMatchmaker(2, 2, std::string("-properties.region:us"), {{"region", "eu"}}, {{"skill", 7}}, nullptr,
+                            nullptr);
+    auto all = [&] {
+        tick();
+        carol.tick();
+        dan.tick();
+    };
+    ASSERT_TRUE(tickUntil(all, [&] { return !alice.events.matched.empty(); }));
+    tickFor(all, std::chrono::milliseconds(50));
+    auto users = [](const Player& p) {
+        std::set<std::string> ids;
+        for (const NMatchmakerUser& u : p.events.matched.at(0)->users) ids.insert(u.presence.userId);
+        return ids;
+    };
+    EXPECT_EQ(users(alice), (std::set<std::string>{id(alice), carol.session->getUserId()}));
+    EXPECT_EQ(carol.events.matched.size(), 1u);
+    // bob (region us) and dan (skill 2) were refused by alice and carol; nothing stops them pairing.
+    ASSERT_EQ(bob.events.matched.size(), 1u);
+    EXPECT_EQ(users(bob), (std::set<std::string>{id(bob), dan.session->getUserId()}));
 }
 
 TEST_F(RealtimeTest, ServerErrorsGoToTheRequestOrAsPushesToTheListenerAndKeepTheSocketOpen) {

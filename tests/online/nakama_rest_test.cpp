@@ -80,6 +80,7 @@ TEST_F(RestTest, EveryBrokenExchangeEndsInExactlyOneErrorOfItsKind) {
         {"not JSON", "garbage", ErrorCode::Internal},
         {"a reply over the size cap", "huge", ErrorCode::ResourceExhausted},
         {"JSON of the wrong shape", "status 200 {\"token\":5}", ErrorCode::Internal},
+        {"no token at all", "status 200 {}", ErrorCode::Internal},
         {"a token that is no JWT", "status 200 {\"token\":\"abc\"}", ErrorCode::Internal},
         {"an error without a body", "status 503", ErrorCode::Unavailable},
         {"an error body of the wrong shape", "status 409 [1,2]", ErrorCode::AlreadyExists},

@@ -1,7 +1,6 @@
 // nakama-test-server: a small stand-in for a Nakama game server, for tests.
 //
-//   nakama-test-server [--port N] [--server-key KEY] [--token-lifetime SECONDS]
-//                      [--outgoing-queue N] [--tls-cert PEM --tls-key PEM]
+//   nakama-test-server [--port N] [--server-key KEY] [--tls-cert PEM --tls-key PEM]
 //
 // Listens on 127.0.0.1 (port 0 picks a free one) and prints "port N" once it is ready. It then
 // reads control commands, one per line, from standard input and answers each with one line on
@@ -18,7 +17,6 @@
 //   http-next hang|drop|garbage|huge|partial|status CODE BODY
 //                                     -> how the next HTTP request is (mis)answered
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -39,10 +37,6 @@ int main(int argc, char** argv) {
             options.port = uint16_t(std::atoi(value.c_str()));
         } else if (flag == "--server-key") {
             options.backend.serverKey = value;
-        } else if (flag == "--token-lifetime") {
-            options.backend.tokenLifetime = std::atoll(value.c_str());
-        } else if (flag == "--outgoing-queue") {
-            options.outgoingQueueLimit = size_t(std::atoll(value.c_str()));
         } else if (flag == "--tls-cert") {
             options.tlsCertificate = value;
         } else if (flag == "--tls-key") {
