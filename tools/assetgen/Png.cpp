@@ -68,8 +68,13 @@ Canvas decodePng(const std::vector<uint8_t>& bytes) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   SDL_Surface* s = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
   if (!s) return Canvas();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  Canvas out = canvasFromSurface(s);
   SDL_FreeSurface(s);
+  return out;
+}
+
+Canvas canvasFromSurface(SDL_Surface* surface) {
+  SDL_Surface* rgba = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
   if (!rgba) return Canvas();
   Canvas out(rgba->w, rgba->h);
   for (int y = 0; y < rgba->h; ++y) {

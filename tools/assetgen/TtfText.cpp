@@ -1,5 +1,7 @@
 #include "tools/assetgen/TtfText.h"
 
+#include "tools/assetgen/Png.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -53,19 +55,17 @@ Canvas TtfText::render(const std::string& fontPath, int pixelSize, const std::st
   SDL_Surface* s = edge == TextEdge::Hard ? TTF_RenderUTF8_Solid(f, utf8.c_str(), fg)
                                           : TTF_RenderUTF8_Blended(f, utf8.c_str(), fg);
   if (!s) return Canvas();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  Canvas glyphs = canvasFromSurface(s);
   SDL_FreeSurface(s);
-  if (!rgba) return Canvas();
-  Canvas out(rgba->w, rgba->h);
-  for (int y = 0; y < rgba->h; ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-    for (int x = 0; x < rgba->w; ++x) {
-      uint8_t a = row[4 * x + 3];
+  // Only the coverage is kept: the text takes `colour`, hard-cut when asked.
+  Canvas out(glyphs.width(), glyphs.height());
+  for (int y = 0; y < glyphs.height(); ++y) {
+    for (int x = 0; x < glyphs.width(); ++x) {
+      uint8_t a = glyphs.at(x, y).a;
       if (edge == TextEdge::Cut) a = a >= 128 ? 255 : 0;
       if (a) out.set(x, y, Rgba{colour.r, colour.g, colour.b, a});
     }
   }
-  SDL_FreeSurface(rgba);
   int bx, by, bw, bh;
   return out.bounds(bx, by, bw, bh) ? out.crop(bx, by, bw, bh) : Canvas();
 }
