@@ -3,7 +3,9 @@
 // of the same scene drawn by the software renderer at 720 x 1280.
 //
 // Both are printed as a share of the 1/60 s step (goals: at most 1 % for the step, 25 % for the
-// drawn frame) and against the same work on an empty scene, measured in the same run.
+// drawn frame) and against the same work on an empty scene, measured in the same run; the drawn
+// frame also against SDL's own software renderer drawing the same scene into a surface.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -98,21 +101,43 @@ void BM_Step(benchmark::State& state) {
     for (auto _ : state) stage.frame();
 }
 
-void BM_DrawnFrame(benchmark::State& state) {
-    Stage stage(int(state.range(0)));
-    std::unique_ptr<SdlRenderer> renderer = createSoftwareRenderer(720, 1280);
+// Frames of the stage drawn by `renderer`, after one that uploads the sheet.
+void drawFrames(benchmark::State& state, Stage& stage, Renderer* renderer) {
     if (!renderer) {
-        state.SkipWithError("no software renderer");
+        state.SkipWithError("no renderer");
         return;
     }
-    stage.setRenderer(renderer.get());
-    stage.frame();   // uploads the sheet
+    stage.setRenderer(renderer);
+    stage.frame();
     for (auto _ : state) stage.frame();
     stage.setRenderer(nullptr);
 }
 
+void BM_DrawnFrame(benchmark::State& state) {
+    Stage stage(int(state.range(0)));
+    std::unique_ptr<SoftwareRenderer> renderer = createSoftwareRenderer(720, 1280);
+    drawFrames(state, stage, renderer.get());
+}
+
+// The baseline: SDL's software renderer (batched) drawing into a 720 x 1280 surface.
+void BM_DrawnFrameBySdl(benchmark::State& state) {
+    Stage stage(int(state.range(0)));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    SdlRenderer::enableBatching();
+    {
+        std::unique_ptr<SdlRenderer> renderer = SdlRenderer::create(SDL_CreateSoftwareRenderer(surface));
+        drawFrames(state, stage, renderer.get());
+    }
+    SDL_FreeSurface(surface);
+}
+
 BENCHMARK(BM_Step)->Arg(0)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawnFrame)->Arg(0)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawnFrameBySdl)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMillisecond);
 
 // Keeps the time per iteration of every run so the budget shares can be printed at the end.
 class BudgetReporter : public benchmark::ConsoleReporter {
@@ -144,6 +169,11 @@ public:
                 std::printf(", %.1fx the empty scene", full->second / none->second);
             std::printf("\n");
         }
+        auto ours = seconds_.find("BM_DrawnFrame" + busy), sdl = seconds_.find("BM_DrawnFrameBySdl" + busy);
+        if (ours != seconds_.end() && sdl != seconds_.end() && ours->second > 0)
+            std::printf("%-24s %d sprites: %6.2f %% of the 1/60 s budget; ours is %.1fx faster\n",
+                        "SDL software renderer", kSprites, sdl->second / kBudgetSeconds * 100,
+                        sdl->second / ours->second);
     }
 
 private:

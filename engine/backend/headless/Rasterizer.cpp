@@ -27,27 +27,26 @@ constexpr unsigned div255(unsigned x) {
     return (x + (x >> 8)) >> 8;
 }
 
-Pixel colourOf(const Vertex& v) { return pack(v.r, v.g, v.b, v.a); }
+inline Pixel colourOf(const Vertex& v) { return pack(v.r, v.g, v.b, v.a); }
 
 // A texel times the vertex colour, straight alpha.
-Pixel modulate(Pixel texel, Pixel tint) {
+inline Pixel modulate(Pixel texel, Pixel tint) {
     if (tint == 0xFFFFFFFFu) return texel;
     return pack(div255(red(texel) * red(tint)), div255(green(texel) * green(tint)),
                 div255(blue(texel) * blue(tint)), div255(alpha(texel) * alpha(tint)));
 }
 
-// Straight alpha to premultiplied, the form `over` takes.
-Pixel premultiply(Pixel p) {
+// Straight alpha to premultiplied, the form `over` takes (opaque pixels come back as they are).
+inline Pixel premultiply(Pixel p) {
     unsigned a = alpha(p);
-    if (a == 255) return p;
     return pack(div255(red(p) * a), div255(green(p) * a), div255(blue(p) * a), a);
 }
 
-Pixel shade(Pixel texel, Pixel tint) { return premultiply(modulate(texel, tint)); }
+inline Pixel shade(Pixel texel, Pixel tint) { return premultiply(modulate(texel, tint)); }
 
 // A premultiplied pixel laid over an opaque frame pixel: s + d (255 - a) / 255 per channel.
 // Red and blue share one multiply, green and alpha another; the frame's alpha stays 255.
-Pixel over(Pixel s, Pixel d) {
+inline Pixel over(Pixel s, Pixel d) {
     unsigned inverse = 255 - alpha(s);
     uint32_t rb = (d & 0x00FF00FFu) * inverse + 0x00800080u;
     rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
@@ -57,7 +56,7 @@ Pixel over(Pixel s, Pixel d) {
 }
 
 // a and b mixed channel by channel: weight 0 gives a, 256 gives b.
-Pixel mix(Pixel a, Pixel b, unsigned weight) {
+inline Pixel mix(Pixel a, Pixel b, unsigned weight) {
     unsigned keep = 256 - weight;
     uint32_t rb = (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight + 0x00800080u) >> 8) & 0x00FF00FFu;
     uint32_t ga = (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight + 0x00800080u) & 0xFF00FF00u;
@@ -65,30 +64,92 @@ Pixel mix(Pixel a, Pixel b, unsigned weight) {
 }
 
 #if defined(__SSE2__)
-// Four premultiplied pixels over four frame pixels, the same sums as `over`.
+// SSE2 forms of the sums above, on pixels unpacked to a channel per 16-bit lane (two pixels to a
+// register). x / 255 rounded is (x + 128) * 257 >> 16 for the products that occur here.
+inline __m128i div255x8(__m128i x) {
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+inline __m128i unpackLow(__m128i four) { return _mm_unpacklo_epi8(four, _mm_setzero_si128()); }
+inline __m128i unpackHigh(__m128i four) { return _mm_unpackhi_epi8(four, _mm_setzero_si128()); }
+
+// Two unpacked pixels' colour times their alpha; the alpha stays.
+inline __m128i premultiply2(__m128i two) {
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(two, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+    return div255x8(_mm_mullo_epi16(two, a));
+}
+
+// Two unpacked pixels of a and b mixed by `weight` (0..256, the same in each pixel's lanes).
+inline __m128i mix2(__m128i a, __m128i b, __m128i weight) {
+    __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), weight);
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, weight));
+    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+}
+
+// Four premultiplied pixels over four frame pixels.
 inline __m128i over4(__m128i s, __m128i d) {
-    const __m128i zero = _mm_setzero_si128();
     __m128i inverse = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
     inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));   // in both halves of a pixel
-    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(inverse, inverse));
-    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(inverse, inverse));
-    const __m128i half = _mm_set1_epi16(128);
-    lo = _mm_add_epi16(lo, half);
-    hi = _mm_add_epi16(hi, half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    __m128i lo = div255x8(_mm_mullo_epi16(unpackLow(d), _mm_unpacklo_epi32(inverse, inverse)));
+    __m128i hi = div255x8(_mm_mullo_epi16(unpackHigh(d), _mm_unpackhi_epi32(inverse, inverse)));
     return _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
 }
 #endif
+
+// `n` texels, every `stride`-th from `texels` on, times `tint` and premultiplied, into `out`.
+void shadeTexels(const Pixel* texels, int stride, int n, Pixel tint, Pixel* out) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i tint2 = unpackLow(_mm_set1_epi32(int(tint)));
+    auto shade2 = [&](__m128i two) { return premultiply2(div255x8(_mm_mullo_epi16(two, tint2))); };
+    for (; k + 4 <= n; k += 4) {
+        __m128i t = _mm_setr_epi32(int(texels[k * stride]), int(texels[(k + 1) * stride]),
+                                   int(texels[(k + 2) * stride]), int(texels[(k + 3) * stride]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                         _mm_packus_epi16(shade2(unpackLow(t)), shade2(unpackHigh(t))));
+    }
+#endif
+    for (; k < n; ++k) out[k] = shade(texels[k * stride], tint);
+}
+
+// out[i] = line[first[i]] mixed with line[second[i]] by weight[i] (0..256), premultiplied.
+void mixColumns(const Pixel* line, const int* first, const int* second, const unsigned* weight, int n,
+                Pixel* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    auto two = [&](const int* at, int k) {
+        return unpackLow(_mm_setr_epi32(int(line[at[k]]), int(line[at[k + 1]]), 0, 0));
+    };
+    auto weights = [&](int k) {
+        short w0 = short(weight[k]), w1 = short(weight[k + 1]);
+        return _mm_setr_epi16(w0, w0, w0, w0, w1, w1, w1, w1);
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i lo = premultiply2(mix2(two(first, i), two(second, i), weights(i)));
+        __m128i hi = premultiply2(mix2(two(first, i + 2), two(second, i + 2), weights(i + 2)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) out[i] = premultiply(mix(line[first[i]], line[second[i]], weight[i]));
+}
 
 // n premultiplied pixels of `source` over the frame from `frame` on.
 void blendSpan(Pixel* frame, const Pixel* source, int n) {
     int i = 0;
 #if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), over4(s, d));
+        __m128i* out = reinterpret_cast<__m128i*>(frame + i);
+        // Four opaque pixels (the common case) cover the frame: no need to read it; four clear
+        // ones (around a sprite's picture) leave it as it is.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(out, s);
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) != 0xFFFF) {
+            _mm_storeu_si128(out, over4(s, _mm_loadu_si128(out)));
+        }
     }
 #endif
     for (; i < n; ++i) frame[i] = over(source[i], frame[i]);
@@ -146,7 +207,7 @@ AxisWalk walkAxis(int64_t p0, int64_t p1, int firstPixel, float from, float to, 
 }
 
 // The texel of pixel `i` of the walk, nearest sampling.
-int nearestTexel(const AxisWalk& w, int i) {
+inline int nearestTexel(const AxisWalk& w, int i) {
     double t = std::min(std::max(w.first + w.step * i, double(w.lo)), double(w.hi));
     return int(t);
 }
@@ -160,29 +221,24 @@ struct LinearTexels {
     }
 };
 
-LinearTexels linearTexelsAt(double coordinate, int size) {
+inline LinearTexels linearTexelsAt(double coordinate, int size) {
     double s = std::min(std::max(coordinate - 0.5, -1.0), double(size));
-    double whole = std::floor(s);
-    int first = int(whole);
-    unsigned weight = unsigned(std::lround((s - whole) * 256));
-    if (weight == 256) {
-        ++first;
-        weight = 0;
-    }
-    return {clampTo(first, 0, size - 1), clampTo(int64_t(first) + 1, 0, size - 1), weight};
+    int first = int(s + 1) - 1;   // floor, as s + 1 >= 0
+    unsigned weight = unsigned((s - first) * 256 + 0.5);   // 256 at most: mix takes it
+    return {std::max(std::min(first, size - 1), 0), std::max(std::min(first + 1, size - 1), 0), weight};
 }
 
-LinearTexels linearTexels(const AxisWalk& w, int i) { return linearTexelsAt(w.first + w.step * i, w.size); }
+inline LinearTexels linearTexels(const AxisWalk& w, int i) { return linearTexelsAt(w.first + w.step * i, w.size); }
 
-Pixel texelAt(const Texture& t, int x, int y) { return t.texels[size_t(y) * t.width + x]; }
+inline Pixel texelAt(const Texture& t, int x, int y) { return t.texels[size_t(y) * t.width + x]; }
 
-Pixel sampleNearest(const Texture& t, float s, float u) {
+inline Pixel sampleNearest(const Texture& t, float s, float u) {
     int x = int(std::min(std::max(s, 0.0f), float(t.width - 1)));
     int y = int(std::min(std::max(u, 0.0f), float(t.height - 1)));
     return texelAt(t, x, y);
 }
 
-Pixel sampleLinear(const Texture& t, float s, float u) {
+inline Pixel sampleLinear(const Texture& t, float s, float u) {
     LinearTexels x = linearTexelsAt(s, t.width), y = linearTexelsAt(u, t.height);
     return mix(mix(texelAt(t, x.first, y.first), texelAt(t, x.second, y.first), x.weight),
                mix(texelAt(t, x.first, y.second), texelAt(t, x.second, y.second), x.weight), y.weight);
@@ -305,23 +361,28 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
     const Pixel* texels = texture.texels.data();
 
     if (!texture.linear) {
-        for (int i = 0; i < n; ++i) column0_[size_t(i)] = nearestTexel(across, i) * across.stride;
+        // Per texel row: its texels shaded once (line_), then spread over the columns.
+        const int texelsAcross = across.hi - across.lo + 1;
+        const bool spread = texelsAcross <= n;   // else fewer columns than texels: shade per column
+        // Each column's texel: its place in line_, or its offset in the texture row.
+        for (int i = 0; i < n; ++i) {
+            int texel = nearestTexel(across, i);
+            column0_[size_t(i)] = spread ? texel - across.lo : texel * across.stride;
+        }
+        line_.resize(size_t(texelsAcross));
         int shownRow = -1;   // the texel row span_ holds
         for (int y = 0; y < rows; ++y, row += width_) {
-            int offset = nearestTexel(down, y) * down.stride;
-            if (offset != shownRow) {
-                // Neighbouring pixels mostly show the same texel: shade each texel once.
-                int last = -1;
-                Pixel shaded = 0;
-                for (int i = 0; i < n; ++i) {
-                    int k = column0_[size_t(i)];
-                    if (k != last) {
-                        shaded = shade(texels[offset + k], tint);
-                        last = k;
-                    }
-                    span_[size_t(i)] = shaded;
+            int texelRow = nearestTexel(down, y);
+            if (texelRow != shownRow) {
+                const Pixel* source = texels + texelRow * down.stride;
+                if (spread) {
+                    source += across.lo * across.stride;
+                    shadeTexels(source, across.stride, texelsAcross, tint, line_.data());
+                    for (int i = 0; i < n; ++i) span_[size_t(i)] = line_[size_t(column0_[size_t(i)])];
+                } else {
+                    for (int i = 0; i < n; ++i) span_[size_t(i)] = shade(source[column0_[size_t(i)]], tint);
                 }
-                shownRow = offset;
+                shownRow = texelRow;
             }
             blendSpan(row, span_.data(), n);
         }
@@ -356,10 +417,7 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
                 int at = k * across.stride;
                 line_[size_t(k)] = modulate(mix(upper[at], lower[at], t.weight), tint);
             }
-            for (int i = 0; i < n; ++i) {
-                span_[size_t(i)] = premultiply(mix(line_[size_t(column0_[size_t(i)])],
-                                                   line_[size_t(column1_[size_t(i)])], columnWeight_[size_t(i)]));
-            }
+            mixColumns(line_.data(), column0_.data(), column1_.data(), columnWeight_.data(), n, span_.data());
             shown = t;
         }
         blendSpan(row, span_.data(), n);
@@ -438,14 +496,20 @@ void Rasterizer::fillTriangle(const Texture& texture, const Snapped& a, const Sn
             ch[k] = float(colour[k].valueAt(cx, cyp, x0, y0));
             chdx[k] = float(colour[k].dx);
         }
-        for (int64_t px = lo; px < hi; ++px) {
-            Pixel texel = texture.linear ? sampleLinear(texture, ss, tt) : sampleNearest(texture, ss, tt);
-            Pixel pixelTint = oneColour ? tint : pack(toByte(ch[0]), toByte(ch[1]), toByte(ch[2]), toByte(ch[3]));
-            out[px] = over(shade(texel, pixelTint), out[px]);
-            ss += sdx;
-            tt += tdx;
-            for (int k = 0; k < 4; ++k) ch[k] += chdx[k];
+        const int n = int(hi - lo);
+        span_.resize(size_t(n));
+        Pixel* span = span_.data();
+        for (int i = 0; i < n; ++i, ss += sdx, tt += tdx)
+            span[i] = texture.linear ? sampleLinear(texture, ss, tt) : sampleNearest(texture, ss, tt);
+        if (oneColour) {
+            shadeTexels(span, 1, n, tint, span);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                span[i] = shade(span[i], pack(toByte(ch[0]), toByte(ch[1]), toByte(ch[2]), toByte(ch[3])));
+                for (int k = 0; k < 4; ++k) ch[k] += chdx[k];
+            }
         }
+        blendSpan(out + lo, span, n);
     }
 }
 

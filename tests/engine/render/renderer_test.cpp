@@ -210,6 +210,7 @@ TEST_F(SoftwareRendererTest, ResizedFrameKeepsTexturesAndReadsAtTheNewSize) {
     TextureId red = texture(1, 1, [](int, int) { return kRed; });
     renderer->setFrameSize(8, 40);
     renderer->setFrameSize(0, 10);   // ignored
+    renderer->setFrameSize(engine::SoftwareRenderer::kMaxFrameSide + 1, 10);
     EXPECT_EQ(renderer->frameWidth(), 8);
     EXPECT_EQ(renderer->frameHeight(), 40);
     renderer->beginFrame(kBlack);
@@ -220,6 +221,8 @@ TEST_F(SoftwareRendererTest, ResizedFrameKeepsTexturesAndReadsAtTheNewSize) {
     ASSERT_EQ(f.height, 40);
     EXPECT_COLOR_NEAR(f.at(4, 10), kBlack);
     EXPECT_COLOR_NEAR(f.at(4, 39), kRed);
+    EXPECT_EQ(engine::createSoftwareRenderer(0, 10), nullptr);
+    EXPECT_EQ(engine::createSoftwareRenderer(10, engine::SoftwareRenderer::kMaxFrameSide + 1), nullptr);
 }
 
 TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
