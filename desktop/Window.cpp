@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "desktop/Launcher.h"
+#include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
@@ -65,8 +66,15 @@ int runWindow(const Options& options) {
         SDL_Quit();
         return 1;
     }
-    engine::SdlRenderer::enableBatching();
-    std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createForWindow(window);
+    std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::createForWindow(window);
+    bool vsynced = renderer != nullptr;
+    if (!renderer) {
+        if (SDL_Renderer* presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(presenter, &w, &h);
+            renderer = std::make_unique<SoftwareWindowRenderer>(presenter, w, h);
+        }
+    }
     if (!renderer) {
         std::fprintf(stderr, "tavomi: cannot draw in the window (%s); run with --headless\n", SDL_GetError());
         SDL_DestroyWindow(window);
@@ -134,10 +142,16 @@ int runWindow(const Options& options) {
                     default: break;
                 }
             }
+            Uint64 frameStart = SDL_GetTicks64();
             engine::Director* director = engine::Director::getInstance();
             director->mainLoop();
-            // While in the background nothing is drawn: do not spin.
-            if (!director->isAnimating()) SDL_Delay(50);
+            if (!director->isAnimating()) {
+                SDL_Delay(50);   // in the background nothing is drawn: do not spin
+            } else if (!vsynced) {
+                // Without vsync, pace the frames near 60 a second ourselves.
+                Uint64 spent = SDL_GetTicks64() - frameStart;
+                if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
+            }
         }
     }
     engine::Director::getInstance()->setRenderer(nullptr);

@@ -21,7 +21,8 @@ class SdlRenderer : public Renderer {
 public:
     // Takes ownership of `renderer`; null when there is none.
     static std::unique_ptr<SdlRenderer> create(SDL_Renderer* renderer);
-    // A batched, vsynced renderer for a window; null when SDL cannot make one.
+    // A batched, vsynced, accelerated renderer for a window; null when the machine has none
+    // (SDL's own software fallback leaves seams between triangles: draw with ours then).
     static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window);
     // Must be set before an SDL renderer is created: SDL batches only on request when a
     // particular driver is chosen.
