@@ -6,7 +6,7 @@
 // drawn frame) and against the same work on an empty scene, measured in the same run; the drawn
 // frame also against SDL's own software renderer drawing the same scene into a surface.
 #include <SDL.h>
-#include <benchmark/benchmark.h>
+#include "bench/support/TimesReporter.h"
 
 #include <cstdio>
 #include <map>
@@ -139,18 +139,10 @@ BENCHMARK(BM_Step)->Arg(0)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::k
 BENCHMARK(BM_DrawnFrame)->Arg(0)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawnFrameBySdl)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run so the budget shares can be printed at the end.
-class BudgetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds_[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-            }
-        }
-    }
-    void PrintBudget() const {
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv, [](const TimesReporter& times) {
         struct Line {
             const char* name;
             const char* what;
@@ -158,36 +150,18 @@ public:
         } lines[] = {{"BM_Step", "fixed step, no drawing", 1}, {"BM_DrawnFrame", "software-drawn frame", 25}};
         const std::string busy = "/sprites:" + std::to_string(kSprites), empty = "/sprites:0";
         for (const Line& line : lines) {
-            auto full = seconds_.find(line.name + busy);
-            auto none = seconds_.find(line.name + empty);
-            if (full == seconds_.end()) continue;
-            double percent = full->second / kBudgetSeconds * 100;
-            std::printf("%-24s %d sprites: %6.2f %% of the 1/60 s budget (goal <= %g %%: %s)",
-                        line.what, kSprites, percent, line.goalPercent,
-                        percent <= line.goalPercent ? "met" : "MISSED");
-            if (none != seconds_.end() && none->second > 0)
-                std::printf(", %.1fx the empty scene", full->second / none->second);
+            auto full = times.seconds(line.name + busy);
+            if (!full) continue;
+            double percent = *full / kBudgetSeconds * 100;
+            std::printf("%-24s %d sprites: %6.2f %% of the 1/60 s budget (goal <= %g %%: %s)", line.what, kSprites,
+                        percent, line.goalPercent, percent <= line.goalPercent ? "met" : "MISSED");
+            if (auto r = times.ratio(line.name + busy, line.name + empty)) std::printf(", %.1fx the empty scene", *r);
             std::printf("\n");
         }
-        auto ours = seconds_.find("BM_DrawnFrame" + busy), sdl = seconds_.find("BM_DrawnFrameBySdl" + busy);
-        if (ours != seconds_.end() && sdl != seconds_.end() && ours->second > 0)
+        auto sdl = times.seconds("BM_DrawnFrameBySdl" + busy);
+        auto faster = times.ratio("BM_DrawnFrameBySdl" + busy, "BM_DrawnFrame" + busy);
+        if (sdl && faster)
             std::printf("%-24s %d sprites: %6.2f %% of the 1/60 s budget; ours is %.1fx faster\n",
-                        "SDL software renderer", kSprites, sdl->second / kBudgetSeconds * 100,
-                        sdl->second / ours->second);
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    BudgetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintBudget();
-    benchmark::Shutdown();
-    return 0;
+                        "SDL software renderer", kSprites, *sdl / kBudgetSeconds * 100, *faster);
+    });
 }

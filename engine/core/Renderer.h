@@ -2,8 +2,9 @@
 //
 // Nodes turn themselves into textured, vertex-coloured triangles already mapped to frame pixels
 // (x right, y down, origin top left of the frame); the backend only uploads textures and draws
-// triangles in the order it is given them. Backends: SDL window renderer, a software renderer on
-// a surface (headless screenshots) and a null renderer (headless, no drawing).
+// triangles in the order it is given them. Backends: the SDL window renderer, our own software
+// rasteriser (headless screenshots, windows without an accelerated driver) and a null renderer
+// (headless, no drawing).
 #pragma once
 
 #include <cstdint>
