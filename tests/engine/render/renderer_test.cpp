@@ -248,15 +248,19 @@ TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
     EXPECT_FALSE(engine::saveScreenshot(*renderer, dir.file("no/such/folder/shot.png")));
 }
 
-// On a window (SDL's dummy video driver: no display, no vsync) the renderer falls back to
-// whatever SDL offers, presents instead of keeping pixels, and sizes the window.
+// On a window (SDL's dummy video driver: no display, no accelerated driver) the launcher would
+// draw with our rasteriser; the window renderer itself, on the renderer SDL does offer there,
+// batches its draws, presents instead of keeping pixels, and sizes the window.
 TEST(WindowRenderer, DrawsIntoAWindowAndResizesIt) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 64, 32, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
-        std::unique_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::createForWindow(window);
+        EXPECT_EQ(engine::SdlRenderer::createForWindow(window), nullptr);
+        engine::SdlRenderer::enableBatching();
+        std::unique_ptr<engine::SdlRenderer> renderer =
+            engine::SdlRenderer::create(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
         ASSERT_TRUE(renderer);
         EXPECT_EQ(renderer->frameWidth(), 64);
         EXPECT_EQ(renderer->frameHeight(), 32);
