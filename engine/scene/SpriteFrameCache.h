@@ -1,6 +1,6 @@
 // SpriteFrameCache: named sprite frames loaded from sprite sheets.
 //
-// A sheet is a property list (the common TexturePacker cocos2d "format" 0 to 3) naming each
+// A sheet is a property list (the common TexturePacker sprite-sheet "format" 0 to 3) naming each
 // frame's place in one texture; the texture is metadata/realTextureFileName or textureFileName,
 // taken relative to the sheet's folder (the sheet's own name with ".png" when neither is given).
 // Loading a sheet twice does nothing the second time; a frame name seen again is replaced.
