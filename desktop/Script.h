@@ -5,7 +5,8 @@
 //   shot FILE.png | quit
 //
 // Blank lines and lines starting with '#' are skipped. A line that is not a command, or a
-// number that does not parse, is a ScriptError naming the line.
+// number that does not parse or is out of range (at most 10^6 steps, 10^4 s a frame or wait,
+// 16384 pixels a side), is a ScriptError naming the line.
 #pragma once
 
 #include <optional>

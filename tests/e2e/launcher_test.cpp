@@ -23,6 +23,10 @@ TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
         {"step 1\nsize 100 200\n", "line 2: size must come before the first step"},
         {"key NOPE down\n", "line 1: unknown key 'NOPE'"},
         {"wait 1e999\n", "line 1: bad number '1e999'"},
+        {"step 2000000\n", "line 1: number out of range"},
+        {"wait -1\n", "line 1: number out of range"},
+        {"size 0 100\n", "line 1: number out of range"},
+        {"step 1\nshot /no/such/folder/x.png\n", "line 2: cannot write screenshot"},
     };
     for (const Case& c : cases) {
         LauncherResult run = play(c.script);
