@@ -133,8 +133,6 @@ bool RxnTitleLayer::init() {
     return true;
 }
 
-void RxnTitleLayer::onEnter() { Layer::onEnter(); }
-
 void RxnTitleLayer::onExit() {
     unscheduleUpdate();
     Layer::onExit();

@@ -16,7 +16,6 @@ public:
     static RxnTitleLayer* create();
     ~RxnTitleLayer() override;
     bool init() override;
-    void onEnter() override;
     void onExit() override;
     void update(float dt) override;
 

@@ -75,7 +75,9 @@ TEST_F(Startup, LaunchSetsTheDesignSizeAndTheFixedStep) {
     EXPECT_NEAR(viewport.size.height, 2048, 0.01);
     EXPECT_NEAR(viewport.origin.x, (1536 - 140 * 2048 / 224.0) / 2, 0.01);
     EXPECT_FLOAT_EQ(director()->getAnimationInterval(), 1.0f / 60);
-    EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths().size(), 4u);   // three and the root
+    const std::string root = engine::FileUtils::getInstance()->getDefaultResourceRootPath();
+    EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(),
+              (std::vector<std::string>{root + "Data/", root + "Data/TavomiData/", root + "Data/fonts/", root}));
 }
 
 TEST_F(Startup, LogoIsScaledFadedInHeldThenCrossFadedAway) {
