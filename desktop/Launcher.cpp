@@ -13,8 +13,6 @@
 #include "engine/core/GLView.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteFrame.h"
 #include "ui/SimpleButton.h"
 
 namespace desktop {
@@ -25,38 +23,25 @@ using Key = engine::EventKeyboard::KeyCode;
 // Touch ids of the key-driven presses, clear of the mouse's 0.
 constexpr int kHardButtonTouchBase = 100;
 
-bool hasFrame(const engine::Node* node, const char* frameName) {
-    auto* sprite = dynamic_cast<const engine::Sprite*>(node);
-    return sprite && sprite->getSpriteFrame() && sprite->getSpriteFrame()->getName() == frameName;
-}
-
-const engine::Node* findNode(const engine::Node* node, bool (*match)(const engine::Node*)) {
-    if (!node) return nullptr;
-    if (match(node)) return node;
-    for (const engine::Node* child : node->getChildren())
-        if (const engine::Node* found = findNode(child, match)) return found;
-    return nullptr;
-}
-
-// The on-screen button a hard button stands for in the running scene: the four answer buttons
-// are the SimpleButtons on the "bg_btn.png" panel in the order A, B, X, Y; the back button is
-// the SimpleButton showing "btn_back.png".
-const SimpleButton* findButton(HardButton button) {
-    const engine::Node* scene = engine::Director::getInstance()->getRunningScene();
-    if (button == HardButton::Back) {
-        return dynamic_cast<const SimpleButton*>(findNode(scene, [](const engine::Node* n) {
-            if (!dynamic_cast<const SimpleButton*>(n)) return false;
-            for (const engine::Node* child : n->getChildren())
-                if (hasFrame(child, "btn_back.png")) return true;
-            return false;
-        }));
+ButtonRole roleOf(HardButton button) {
+    switch (button) {
+        case HardButton::A: return ButtonRole::AnswerA;
+        case HardButton::B: return ButtonRole::AnswerB;
+        case HardButton::X: return ButtonRole::AnswerX;
+        case HardButton::Y: return ButtonRole::AnswerY;
+        case HardButton::Back: return ButtonRole::Back;
+        case HardButton::None: break;
     }
-    const engine::Node* panel = findNode(scene, [](const engine::Node* n) { return hasFrame(n, "bg_btn.png"); });
-    if (!panel) return nullptr;
-    int wanted = static_cast<int>(button) - static_cast<int>(HardButton::A);
-    for (const engine::Node* child : panel->getChildren())
-        if (auto* simple = dynamic_cast<const SimpleButton*>(child))
-            if (wanted-- == 0) return simple;
+    return ButtonRole::None;
+}
+
+// The button of the running scene that the scene gave `role` and that a finger could press now.
+const SimpleButton* findButton(const engine::Node* node, ButtonRole role) {
+    if (!node) return nullptr;
+    if (auto* button = dynamic_cast<const SimpleButton*>(node))
+        if (button->getRole() == role && button->isEnabled() && button->isShownWithAncestors()) return button;
+    for (const engine::Node* child : node->getChildren())
+        if (const SimpleButton* found = findButton(child, role)) return found;
     return nullptr;
 }
 
@@ -145,7 +130,7 @@ void Launcher::pressHardButton(HardButton button, bool down) {
         touchAtDesign(Phase::Up, id, pressedAt_[index].x, pressedAt_[index].y);
         return;
     }
-    const SimpleButton* target = findButton(button);
+    const SimpleButton* target = findButton(engine::Director::getInstance()->getRunningScene(), roleOf(button));
     if (!target) {
         buttonDown_[index] = false;
         return;

@@ -47,9 +47,10 @@ public:
     void preTouchEnded(engine::Touch* touch, engine::Event* event);
     void preTouchCancelled(engine::Touch* touch, engine::Event* event);
 
-protected:
     // True when this node and every ancestor are visible.
     bool isShownWithAncestors() const;
+
+protected:
 
     engine::EventListenerTouchOneByOne* touchListener = nullptr;   // retained while registered
     float lastTouchX = 0, lastTouchY = 0;                           // world space
@@ -62,6 +63,10 @@ public:
     bool isPointInside(const engine::Vec2& point) const;
 };
 
+// What a button stands for beyond the screen: a phone's back key, or a desktop key or gamepad
+// button that presses it. Scenes set it; shells find buttons by it, never by their pictures.
+enum class ButtonRole { None, AnswerA, AnswerB, AnswerX, AnswerY, Back };
+
 class SimpleButton : public TouchGuard {
 public:
     using Callback = std::function<void(engine::Ref* sender, XControlEvent kind)>;
@@ -73,6 +78,8 @@ public:
     bool isEnabled() const { return enabled_; }
     void setHighlighted(bool highlighted);
     bool isHighlighted() const { return highlighted_; }
+    void setRole(ButtonRole role) { role_ = role; }
+    ButtonRole getRole() const { return role_; }
 
     // Stores `callback` for event kind `kind` (0..8); an empty callable clears the slot.
     void setCallback(XControlEvent kind, Callback callback);
@@ -90,6 +97,7 @@ private:
 
     bool highlighted_ = false;
     bool enabled_ = true;
+    ButtonRole role_ = ButtonRole::None;
     Callback slots_[kSlotCount];
     std::function<void()> releaseInside_;
 };
