@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/GameControl.h"
 #include "desktop/Launcher.h"
 #include "desktop/SceneDump.h"
 #include "desktop/Script.h"
@@ -101,6 +102,15 @@ public:
                     error = "cannot write screenshot '" + cmd.text + "'";
                     return false;
                 }
+                break;
+            case Op::Go:
+                if (!goToScene(cmd.text)) {
+                    error = "unknown scene '" + cmd.text + "'";
+                    return false;
+                }
+                break;
+            case Op::Set:
+                if (!setGameField(cmd.text, static_cast<int>(cmd.a), static_cast<int>(cmd.b), error)) return false;
                 break;
             case Op::Size: case Op::Quit: break;
         }

@@ -22,7 +22,8 @@ const Spec kCommands[] = {
     {"key", Op::Key, 0, false},    {"background", Op::Background, 0, false},
     {"foreground", Op::Foreground, 0, false}, {"dump", Op::Dump, 0, false},
     {"state", Op::State, 0, false}, {"audio", Op::Audio, 0, false}, {"bridge", Op::Bridge, 0, false},
-    {"shot", Op::Shot, 0, false},  {"quit", Op::Quit, 0, false},
+    {"shot", Op::Shot, 0, false},  {"go", Op::Go, 0, false},        {"set", Op::Set, 0, false},
+    {"quit", Op::Quit, 0, false},
 };
 
 bool parseNumber(const std::string& word, bool integer, double& out) {
@@ -68,6 +69,22 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     if (spec->op == Op::Shot) {
         if (words.size() != 2) return fail("usage: shot FILE.png");
         cmd.text = words[1];
+        return cmd;
+    }
+    if (spec->op == Op::Go) {
+        if (words.size() != 2) return fail("usage: go SCENE");
+        cmd.text = words[1];
+        return cmd;
+    }
+    if (spec->op == Op::Set) {
+        // set FIELD VALUE, or set FIELD INDEX VALUE for the tables
+        if (words.size() != 3 && words.size() != 4) return fail("usage: set FIELD [INDEX] VALUE");
+        cmd.text = words[1];
+        bool indexed = words.size() == 4;
+        if ((indexed && (!parseNumber(words[2], true, cmd.a) || cmd.a < 0 || cmd.a > 1e6)) ||
+            !parseNumber(words.back(), true, cmd.b) || std::fabs(cmd.b) > 2147483647.0)
+            return fail("bad number in '" + line + "'");
+        if (!indexed) cmd.a = -1;
         return cmd;
     }
     if (static_cast<int>(words.size()) != 1 + spec->numbers)

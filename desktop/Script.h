@@ -2,7 +2,7 @@
 //
 //   size W H | step N | frame SECONDS | wait SECONDS | tap X Y | down/move/up/cancel X Y
 //   key NAME down|up | background | foreground | dump | state | audio | bridge
-//   shot FILE.png | quit
+//   shot FILE.png | go SCENE | set FIELD [INDEX] VALUE | quit
 //
 // Blank lines and lines starting with '#' are skipped. A line that is not a command, or a
 // number that does not parse or is out of range (at most 10^6 steps, 10^4 s a frame or wait,
@@ -17,14 +17,14 @@ namespace desktop {
 
 enum class Op {
     Size, Step, Frame, Wait, Tap, Down, Move, Up, Cancel, Key, Background, Foreground,
-    Dump, State, Audio, Bridge, Shot, Quit
+    Dump, State, Audio, Bridge, Shot, Go, Set, Quit
 };
 
 struct Command {
     Op op = Op::Quit;
     int line = 0;
-    double a = 0, b = 0;   // numbers: size W H, step N, frame/wait seconds, touch X Y
-    std::string text;      // key name, shot file
+    double a = 0, b = 0;   // numbers: size W H, step N, frame/wait seconds, touch X Y, set INDEX VALUE
+    std::string text;      // key name, shot file, scene name, state field
     bool keyDown = false;
 };
 

@@ -27,12 +27,35 @@ TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
         {"wait -1\n", "line 1: number out of range"},
         {"size 0 100\n", "line 1: number out of range"},
         {"step 1\nshot /no/such/folder/x.png\n", "line 2: cannot write screenshot"},
+        {"go nowhere\n", "line 1: unknown scene 'nowhere'"},
+        {"go\n", "line 1: usage: go SCENE"},
+        {"set coin\n", "line 1: usage: set FIELD [INDEX] VALUE"},
+        {"set bogus 1\n", "line 1: unknown field 'bogus'"},
+        {"set unlock 1\n", "line 1: 'unlock' needs an index 0..15"},
+        {"set unlock 16 1\n", "line 1: 'unlock' needs an index 0..15"},
+        {"set coin 2 1\n", "line 1: 'coin' takes no index"},
+        {"set level 5\n", "line 1: 'level' holds 0..4"},
+        {"set unlock 1e9 1\n", "line 1: bad number"},
+        {"set coin 1.5\n", "line 1: bad number"},
     };
     for (const Case& c : cases) {
         LauncherResult run = play(c.script);
         EXPECT_EQ(run.status, 2) << c.script;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.script << " gave: " << run.err;
     }
+}
+
+TEST_F(Launcher, SetChangesTheStateInMemoryOnly) {
+    LauncherResult run = play("set mode 1\nset level 4\nset unlock 3 2\nset coin 70\nstate\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    Json state = Json::parse(run.out);
+    EXPECT_EQ(state["mode"], 1);
+    EXPECT_EQ(state["level"], 4);
+    EXPECT_EQ(state["unlock"][3], 2);
+    EXPECT_EQ(state["coin"], 70);
+    LauncherResult again = play("state\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "{}\n");   // nothing was saved
 }
 
 TEST_F(Launcher, TheSameScriptGivesTheSameDumps) {
