@@ -4,6 +4,10 @@
 // Both backdrops are 88 pixels high and centred 40 units above the middle of the screen; the
 // dark panel of either scene covers their lowest 3 rows. Characters stand with their centre
 // 34 pixels above the bottom edge, so their feet touch the floor at row 70 from the top.
+//
+// The door scene puts the two halves' centres at (58, 45) and (79, 45) and the fighter behind
+// them at (69, 44), counted from the backdrop's bottom-left: the doorway is exactly the
+// rectangle the closed halves cover, and the fighter stands on the hall floor inside it.
 #include <algorithm>
 #include <string>
 
@@ -62,6 +66,14 @@ Canvas playBackdrop() {
   return c;
 }
 
+// The closed door: two 22 x 46 halves centred 21 apart, so they overlap by one column at the
+// seam and together cover columns 47..89 and rows 20..65 of the backdrop.
+constexpr int kDoorHalfW = 22, kDoorHalfH = 46;
+constexpr int kDoorX0 = 47, kDoorX1 = 89, kDoorY0 = 20, kDoorY1 = 65;
+// The fighter behind the door is centred 44 up: his feet reach row 88 - 44 + 16 - 1 = 59, a few
+// rows in front of the far edge of the hall floor.
+constexpr int kHallFloorRow = 55;
+
 Canvas doorBackdrop() {
   // 137 wide, so its centre column (68.5) is where the two door halves meet.
   const int w = 137, h = kBackdropH;
@@ -74,12 +86,16 @@ Canvas doorBackdrop() {
     for (int x = (row % 2) * 6 + 2; x < w; x += 12) c.set(x, y + 1, Grey);
   }
   // The doorway: a dark hall with warm light falling towards the front.
-  const int dx0 = 47, dx1 = 89, dy0 = 21, dy1 = 65;
+  const int dx0 = kDoorX0, dx1 = kDoorX1, dy0 = kDoorY0, dy1 = kDoorY1;
   c.fillRect(dx0 - 5, dy0 - 6, dx1 - dx0 + 11, dy1 - dy0 + 7, Iron);  // the stone frame
   c.fillRect(dx0 - 4, dy0 - 5, dx1 - dx0 + 9, 2, Grey);
   c.fillRect(dx0, dy0, dx1 - dx0 + 1, dy1 - dy0 + 1, Ink);
   c.fillEllipse(dx0 + 4, dy0 + 10, dx1 - dx0 - 7, 46, Plum, Pattern::Checker);
   c.fillEllipse(dx0 + 8, dy0 + 20, dx1 - dx0 - 15, 40, Umber, Pattern::Checker);
+  // The hall floor the prize stands on, lit where the light falls.
+  c.fillRect(dx0, kHallFloorRow, dx1 - dx0 + 1, dy1 - kHallFloorRow + 1, Slate);
+  c.hline(dx0, dx1, kHallFloorRow, shade(Slate));
+  c.fillEllipse(dx0 + 6, kHallFloorRow + 1, dx1 - dx0 - 11, dy1 - kHallFloorRow + 3, Umber, Pattern::Checker);
   c.fillRect(dx0, dy0, dx1 - dx0 + 1, 3, Black);
   // Key stone above the doorway.
   c.fillRect(64, dy0 - 8, 10, 5, Silver);
@@ -103,19 +119,19 @@ Canvas doorBackdrop() {
   return c;
 }
 
-// The left door half, 21 x 44: planks, iron bands with rivets, a ring handle by the centre.
+// The left door half: planks, iron bands with rivets, a ring handle by the centre.
 Canvas doorHalf() {
-  const int w = 21, h = 44;
+  const int w = kDoorHalfW, h = kDoorHalfH;
   Canvas c(w, h, Brown);
   for (int x = 0; x < w; x += 5) c.vline(x, 0, h - 1, Umber);
   for (int x = 2; x < w; x += 5) c.vline(x, 1, h - 2, mix(Brown, Tan, 60));
-  for (int y : {6, 34}) {
+  for (int y : {7, 36}) {
     c.fillRect(0, y, w, 3, Iron);
     c.hline(0, w - 1, y, Grey);
     for (int x = 2; x < w; x += 4) c.set(x, y + 1, Silver);
   }
-  c.strokeEllipse(13, 20, 5, 6, Yellow);
-  c.set(15, 19, Bronze), c.set(15, 20, Bronze);
+  c.strokeEllipse(14, 21, 5, 6, Yellow);
+  c.set(16, 20, Bronze), c.set(16, 21, Bronze);
   c.strokeRect(0, 0, w, h, Ink);
   return c;
 }

@@ -172,7 +172,7 @@ TEST(SpriteSheets, FrameSizesFitTheSceneLayouts) {
       {"p_1_1.png", 24, 32},   {"e_1_1.png", 24, 32},                            // the 20 x 32 fighter touch area
       {"bg_btn.png", 86, 90},                                                    // sockets at the button positions
       {"btn9_b.png", 64, 24},                                                    // 5-pixel border round 54 x 14
-      {"door1.png", 21, 44},   {"door2.png", 21, 44},                            // centred 21 apart, meeting mid-door
+      {"door1.png", 22, 46},   {"door2.png", 22, 46},                            // centred 21 apart, one column shared
       {"bg_door.png", 137, 88}, {"bg_game.png", 140, 88},                        // the widest design is 140
       {"bar2.png", 100, 2},    {"bar2_bg.png", 100, 2},  {"barx.png", 96, 6},   {"barx_bg.png", 100, 10},
   };
@@ -187,6 +187,47 @@ TEST(SpriteSheets, FrameSizesFitTheSceneLayouts) {
     if (name[0] == 'p' || name[0] == 'e') {
       EXPECT_TRUE(r.w == 24 && r.h == 32) << name;
     }
+}
+
+// The door scene centres the halves at (58, 45) and (79, 45) and the prize at (69, 44), from
+// the backdrop's bottom-left. The closed halves must fill the doorway to its edge, pixel for
+// pixel, and hide the prize; the prize must stand on the hall floor, not float in the dark.
+TEST(SpriteSheets, DoorHalvesFillTheDoorwayAndHideThePrize) {
+  Canvas bg = frameArt("ui", "bg_door.png");
+  Canvas half = frameArt("ui", "door1.png"), prize = frameArt("char", "p_1_1.png");
+  const int H = bg.height();
+  struct Box {
+    double x0, y0, x1, y1;  // backdrop pixels, y down
+  };
+  auto boxAt = [H](const Canvas& art, double cx, double cy) {
+    return Box{cx - art.width() / 2.0, H - cy - art.height() / 2.0, cx + art.width() / 2.0, H - cy + art.height() / 2.0};
+  };
+  Box left = boxAt(half, 58, 45), right = boxAt(half, 79, 45), fighter = boxAt(prize, 69, 44);
+  for (double edge : {left.x0, left.x1, left.y0, left.y1, right.x0, right.x1})
+    ASSERT_EQ(edge, static_cast<int>(edge)) << "a half's edge falls between pixels";
+  ASSERT_GE(left.x1, right.x0) << "a gap at the seam";
+  const int x0 = static_cast<int>(left.x0), x1 = static_cast<int>(right.x1) - 1;
+  const int y0 = static_cast<int>(left.y0), y1 = static_cast<int>(left.y1) - 1;
+  EXPECT_EQ(x0 + x1 + 1, bg.width()) << "the door is off the backdrop's centre";
+  // Along every edge of the closed door, the doorway's edge: the colour changes there.
+  for (int y = y0; y <= y1; ++y) {
+    EXPECT_NE(bg.at(x0, y), bg.at(x0 - 1, y)) << "left edge, row " << y;
+    EXPECT_NE(bg.at(x1, y), bg.at(x1 + 1, y)) << "right edge, row " << y;
+  }
+  for (int x = x0; x <= x1; ++x) {
+    EXPECT_NE(bg.at(x, y0), bg.at(x, y0 - 1)) << "top edge, column " << x;
+    EXPECT_NE(bg.at(x, y1), bg.at(x, y1 + 1)) << "bottom edge, column " << x;
+  }
+  EXPECT_TRUE(fighter.x0 >= x0 && fighter.x1 <= x1 + 1 && fighter.y0 >= y0 && fighter.y1 <= y1 + 1);
+  // At the doorway's sides the hall floor runs from his feet to the threshold, unlike the wall
+  // behind his head.
+  int bx, by, bw, bh;
+  ASSERT_TRUE(prize.bounds(bx, by, bw, bh));
+  const int headRow = static_cast<int>(fighter.y0) + by, feetRow = headRow + bh - 1;
+  for (int x : {x0, x1}) {
+    EXPECT_EQ(bg.at(x, feetRow), bg.at(x, y1)) << "column " << x;
+    EXPECT_NE(bg.at(x, feetRow), bg.at(x, headRow)) << "column " << x;
+  }
 }
 
 // Stretching the nine-slice must not smear its border: every border row is uniform along the
