@@ -13,6 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/scene/Transition.h"
+#include "scenes/RxnDoorLayer.h"
 #include "scenes/RxnTitleLayer.h"
 
 namespace {
@@ -124,7 +125,7 @@ void RxnGame::goCredit() { goToLayer(nullptr); }
 void RxnGame::goPickChar() { goToLayer(nullptr); }
 void RxnGame::goPickLevel() { goToLayer(nullptr); }
 void RxnGame::goPlay() { goToLayer(nullptr); }
-void RxnGame::goDoor() { goToLayer(nullptr); }
+void RxnGame::goDoor() { goToLayer(RxnDoorLayer::create()); }
 
 void RxnGame::ui_logo(engine::Node* parent, float scaleX, float scaleY, float x, float y, float anchorX,
                       float anchorY, bool antiAlias) {
