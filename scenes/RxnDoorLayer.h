@@ -55,8 +55,6 @@ public:
     void onPressReplay(engine::Ref* sender, XControlEvent kind);
 
     int getPrizeIndex() const { return prizeIndex; }
-    int getPointsLeft() const { return pointsLeft; }
-    int getProgress() const { return progress; }
     int getDoorCost() const { return doorCost; }
     RxnChar* getPrizeFighter() const { return prizeFighter; }
     const RxnDoor& getDoor(int index) const { return index == 0 ? door1 : door2; }
