@@ -13,6 +13,9 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/scene/Transition.h"
+#include "scenes/RxnCreditLayer.h"
+#include "scenes/RxnLevelLayer.h"
+#include "scenes/RxnPickCharLayer.h"
 #include "scenes/RxnTitleLayer.h"
 
 namespace {
@@ -120,9 +123,9 @@ engine::Scene* RxnGame::goSceneWithLayer(engine::Layer* layer) {
 
 void RxnGame::goTitle() { goToLayer(createTitleLayer()); }
 // The scenes below arrive with the menu and play scenes; until then they lead to the title.
-void RxnGame::goCredit() { goToLayer(nullptr); }
-void RxnGame::goPickChar() { goToLayer(nullptr); }
-void RxnGame::goPickLevel() { goToLayer(nullptr); }
+void RxnGame::goCredit() { goToLayer(RxnCreditLayer::create()); }
+void RxnGame::goPickChar() { goToLayer(RxnPickCharLayer::create()); }
+void RxnGame::goPickLevel() { goToLayer(RxnLevelLayer::create()); }
 void RxnGame::goPlay() { goToLayer(nullptr); }
 void RxnGame::goDoor() { goToLayer(nullptr); }
 
