@@ -155,12 +155,12 @@ void Launcher::control(Control control, bool down) {
 
 void Launcher::press(Control control, Target target) {
     if (targetDown_[target]) return;   // another control holds this button down
-    const engine::Node* scene = engine::Director::getInstance()->getRunningScene();
     static const ButtonRole kRoles[] = {ButtonRole::AnswerA, ButtonRole::AnswerB, ButtonRole::AnswerX,
                                         ButtonRole::AnswerY, ButtonRole::Back};
-    const SimpleButton* button = target == TargetFocused ? focus_.focused() : findButton(scene, kRoles[target]);
-    // The focus may sit on the scene still fading in, which takes no touches yet.
-    if (!button || button->getScene() != scene) return;
+    const SimpleButton* button =
+        target == TargetFocused ? focus_.focused()
+                                : findButton(engine::Director::getInstance()->getRunningScene(), kRoles[target]);
+    if (!button) return;
     engine::Rect box = button->getWorldBoundingBox();
     pressedAt_[target] = engine::Vec2(box.getMidX(), box.getMidY());
     targetDown_[target] = true;
