@@ -13,7 +13,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/scene/Transition.h"
+#include "scenes/RxnCreditLayer.h"
 #include "scenes/RxnDoorLayer.h"
+#include "scenes/RxnLevelLayer.h"
+#include "scenes/RxnPickCharLayer.h"
 #include "scenes/RxnTitleLayer.h"
 
 namespace {
@@ -120,10 +123,10 @@ engine::Scene* RxnGame::goSceneWithLayer(engine::Layer* layer) {
 }
 
 void RxnGame::goTitle() { goToLayer(createTitleLayer()); }
-// The scenes below arrive with the menu and play scenes; until then they lead to the title.
-void RxnGame::goCredit() { goToLayer(nullptr); }
-void RxnGame::goPickChar() { goToLayer(nullptr); }
-void RxnGame::goPickLevel() { goToLayer(nullptr); }
+void RxnGame::goCredit() { goToLayer(RxnCreditLayer::create()); }
+void RxnGame::goPickChar() { goToLayer(RxnPickCharLayer::create()); }
+void RxnGame::goPickLevel() { goToLayer(RxnLevelLayer::create()); }
+// The play scene arrives with the combat code; until then a run leads to the title.
 void RxnGame::goPlay() { goToLayer(nullptr); }
 void RxnGame::goDoor() { goToLayer(RxnDoorLayer::create()); }
 

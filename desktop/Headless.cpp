@@ -121,7 +121,7 @@ public:
 private:
     void frame(double seconds) {
         clock_.advance(seconds);
-        engine::Director::getInstance()->mainLoop();
+        launcher_.runFrame();
     }
 
     // Draws the current frame without advancing the game: one paused frame into a software
