@@ -26,9 +26,19 @@ void AudioEngine::end() { instance().reset(); }
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = std::move(backend);
+    handVolumesToBackend();
+}
+
+void AudioEngine::setMuted(bool muted) {
+    if (muted == muted_) return;
+    muted_ = muted;
+    handVolumesToBackend();
+}
+
+void AudioEngine::handVolumesToBackend() {
     if (!backend_) return;
-    backend_->setBackgroundMusicVolume(musicVolume_);
-    backend_->setEffectsVolume(effectsVolume_);
+    backend_->setBackgroundMusicVolume(muted_ ? 0.0f : musicVolume_);
+    backend_->setEffectsVolume(muted_ ? 0.0f : effectsVolume_);
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& path) {
@@ -57,7 +67,7 @@ bool AudioEngine::isBackgroundMusicPlaying() {
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clampTo(volume, 0.0f, 1.0f);
-    if (backend_) backend_->setBackgroundMusicVolume(musicVolume_);
+    if (backend_ && !muted_) backend_->setBackgroundMusicVolume(musicVolume_);
 }
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan,
@@ -85,7 +95,7 @@ void AudioEngine::unloadEffect(const std::string& path) {
 
 void AudioEngine::setEffectsVolume(float volume) {
     effectsVolume_ = clampTo(volume, 0.0f, 1.0f);
-    if (backend_) backend_->setEffectsVolume(effectsVolume_);
+    if (backend_ && !muted_) backend_->setEffectsVolume(effectsVolume_);
 }
 
 }  // namespace engine

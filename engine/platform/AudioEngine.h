@@ -6,6 +6,9 @@
 // Backends read sound bytes through FileUtils, so archived sounds play like loose ones.
 //
 // Volumes and gain are clamped to 0..1, pan to -1..1. Main thread only.
+//
+// Muted, the backend hears both volumes as 0 while the engine keeps the ones the game set, even
+// those set meanwhile: unmuting brings back what the game asked for.
 #pragma once
 
 #include <memory>
@@ -63,12 +66,17 @@ public:
     void setEffectsVolume(float volume);
     float getEffectsVolume() const { return effectsVolume_; }
 
+    void setMuted(bool muted);
+    bool isMuted() const { return muted_; }
+
 private:
     AudioEngine() = default;
+    void handVolumesToBackend();
 
     std::unique_ptr<AudioBackend> backend_;
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
+    bool muted_ = false;
 };
 
 }  // namespace engine

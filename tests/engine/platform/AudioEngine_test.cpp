@@ -121,6 +121,34 @@ TEST_F(AudioEngineTest, VolumesAndGainAreClamped) {
     EXPECT_EQ(log[0].gain, 1.0f);
 }
 
+TEST_F(AudioEngineTest, MutedTheBackendHearsZeroAndUnmutingBringsBackWhatTheGameSet) {
+    audio()->setBackgroundMusicVolume(0.6f);
+    audio()->setEffectsVolume(0.9f);
+    recording->take();
+    audio()->setMuted(true);
+    audio()->setMuted(true);   // a second mute changes nothing
+    audio()->setBackgroundMusicVolume(0.4f);   // the game goes on setting volumes
+    audio()->setEffectsVolume(0.7f);
+    EXPECT_TRUE(audio()->isMuted());
+    EXPECT_EQ(audio()->getBackgroundMusicVolume(), 0.4f);
+    EXPECT_EQ(audio()->getEffectsVolume(), 0.7f);
+    audio()->setMuted(false);
+    EXPECT_EQ(jsonLines(), (std::vector<std::string>{
+                               R"({"op":"setBackgroundMusicVolume","volume":0})",
+                               R"({"op":"setEffectsVolume","volume":0})",
+                               R"({"op":"setBackgroundMusicVolume","volume":0.4})",
+                               R"({"op":"setEffectsVolume","volume":0.7})"}));
+
+    // A backend installed while muted starts silent.
+    audio()->setMuted(true);
+    auto backend = std::make_unique<RecordingAudio>();
+    recording = backend.get();
+    audio()->setBackend(std::move(backend));
+    EXPECT_EQ(jsonLines(), (std::vector<std::string>{
+                               R"({"op":"setBackgroundMusicVolume","volume":0})",
+                               R"({"op":"setEffectsVolume","volume":0})"}));
+}
+
 TEST_F(AudioEngineTest, WithoutABackendNothingPlays) {
     audio()->setBackend(nullptr);
     audio()->setEffectsVolume(0.4f);
