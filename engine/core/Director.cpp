@@ -49,6 +49,7 @@ Director::Director()
 }
 
 Director::~Director() {
+    safeRelease(overlay_);
     safeRelease(view_);
     safeRelease(eventDispatcher_);
     safeRelease(actionManager_);
@@ -59,6 +60,12 @@ void Director::setOpenGLView(GLView* view) {
     safeRetain(view);
     safeRelease(view_);
     view_ = view;
+}
+
+void Director::setOverlay(Node* overlay) {
+    safeRetain(overlay);
+    safeRelease(overlay_);
+    overlay_ = overlay;
 }
 
 void Director::setClock(Clock* clock) {
@@ -213,12 +220,11 @@ void Director::drawScene() {
         renderer_->setFrameSize(width, height);
     }
     renderer_->beginFrame(clearColor_);
-    if (runningScene_) {
-        DrawContext root;
-        root.renderer = renderer_;
-        root.transform = view_->getDesignToFrameTransform();
-        runningScene_->visit(root);
-    }
+    DrawContext root;
+    root.renderer = renderer_;
+    root.transform = view_->getDesignToFrameTransform();
+    if (runningScene_) runningScene_->visit(root);
+    if (overlay_) overlay_->visit(root);
     renderer_->endFrame();
 }
 
@@ -231,6 +237,7 @@ void Director::reset() {
         running->release();
     }
     safeRelease(nextScene_);
+    safeRelease(overlay_);
     eventDispatcher_->removeAllEventListeners();
     eventDispatcher_->setEnabled(true);
     actionManager_->removeAllActions();

@@ -15,7 +15,7 @@
 //      microsecond of slack, since 1/60 s is not exact in binary: six intervals of real time
 //      make six steps. Every frame that is not paused makes at least one step.
 //   5. a pending scene change takes effect;
-//   6. draw the running scene (when there is a renderer and a view);
+//   6. draw the running scene and the overlay over it (when there is a renderer and a view);
 //   7. drain the autorelease pool.
 // A step is Scheduler::update(dt): actions, then per-step updates, then timers.
 //
@@ -35,6 +35,7 @@ namespace engine {
 class ActionManager;
 class EventDispatcher;
 class GLView;
+class Node;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -84,6 +85,13 @@ public:
 
     // One frame, as described above.
     void mainLoop();
+    // Draws the running scene (and the overlay) once, without a frame: nothing updates, no scene
+    // change takes effect. For a window that must show its picture again while stopped.
+    void drawScene();
+    // A node drawn over every scene, outside the scene graph: it gets no touches and no updates
+    // and shows in no scene's children. Retained; null for none.
+    void setOverlay(Node* overlay);
+    Node* getOverlay() const { return overlay_; }
 
     void setAnimationInterval(float seconds);
     float getAnimationInterval() const { return animationInterval_; }
@@ -110,8 +118,8 @@ public:
     float getLastStepDelta() const { return lastStepDelta_; }
 
     // A fresh start: every scene gets onExit and cleanup and is released, every schedule, action
-    // and listener goes, the pool is drained; settings return to their defaults (the view, the
-    // renderer and the clock stay).
+    // and listener goes, the overlay too, the pool is drained; settings return to their defaults
+    // (the view, the renderer and the clock stay).
     void reset();
 
 private:
@@ -121,7 +129,6 @@ private:
     double readDeltaTime();
     void runFixedSteps(double dt);
     void setNextScene();
-    void drawScene();
 
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
@@ -133,6 +140,7 @@ private:
 
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;
+    Node* overlay_ = nullptr;
 
     float animationInterval_ = DEFAULT_ANIMATION_INTERVAL;
     double accumulator_ = 0;

@@ -149,6 +149,40 @@ TEST_F(DrawTest, NoRendererMeansNoDrawing) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(DrawTest, TheOverlayIsDrawnOverTheSceneAndDrawSceneNeitherStepsNorChangesScenes) {
+    Scene* scene = Scene::create();
+    scene->addChild(Probe::create("s", &log));
+    runScene(scene);
+    Node* overlay = Probe::create("o", &log);
+    director()->setOverlay(overlay);
+    log.clear();
+    frame(kStep);
+    EXPECT_EQ(drawOrder(), "so");
+    EXPECT_EQ(overlay->getParent(), nullptr);   // not part of the scene graph
+
+    // Stopped, a frame draws nothing; drawScene draws the same picture without a step, and a
+    // scene change asked for meanwhile waits for the next real frame.
+    director()->stopAnimation();
+    Scene* next = Scene::create();
+    next->addChild(Probe::create("n", &log));
+    director()->replaceScene(next);
+    const uint64_t stepsBefore = stepCount();
+    log.clear();
+    frame(kStep);
+    EXPECT_EQ(drawOrder(), "");
+    director()->drawScene();
+    director()->drawScene();
+    EXPECT_EQ(drawOrder(), "soso");
+    EXPECT_EQ(stepCount(), stepsBefore);
+    EXPECT_EQ(director()->getRunningScene(), scene);
+
+    director()->startAnimation();
+    director()->setOverlay(nullptr);
+    log.clear();
+    frame(kStep);
+    EXPECT_EQ(drawOrder(), "n");
+}
+
 class TransitionDrawTest : public DrawTest {
 protected:
     void SetUp() override {
