@@ -73,6 +73,7 @@ Launcher::Launcher(const Options& options) : options_(options) {
 }
 
 Launcher::~Launcher() {
+    engine::safeRelease(pausedCue_);
     if (booted_) {
         engine::Director::getInstance()->reset();
     }
@@ -184,9 +185,18 @@ void Launcher::runFrame() {
 
 void Launcher::enterBackground() {
     if (GameApp* app = runningGameApp()) app->applicationDidEnterBackground();
+    if (!pausedCue_) {
+        pausedCue_ = PausedCue::create();
+        engine::safeRetain(pausedCue_);
+    }
+    engine::Director* director = engine::Director::getInstance();
+    director->setOverlay(pausedCue_);
+    // No frame is drawn in the background: show the cue now.
+    director->drawScene();
 }
 
 void Launcher::enterForeground() {
+    engine::Director::getInstance()->setOverlay(nullptr);
     if (GameApp* app = runningGameApp()) app->applicationWillEnterForeground();
 }
 

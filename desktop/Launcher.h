@@ -8,6 +8,7 @@
 
 #include "desktop/MenuFocus.h"
 #include "desktop/Options.h"
+#include "desktop/PausedCue.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Event.h"
 
@@ -55,6 +56,8 @@ public:
     // The button framed on a menu screen, or null.
     const SimpleButton* focusedButton() const { return focus_.focused(); }
 
+    // The game's background and foreground handlers. Going to the background draws the frozen
+    // frame once more with the "paused" cue over it; the cue stays until the foreground.
     void enterBackground();
     void enterForeground();
 
@@ -73,6 +76,7 @@ private:
     Options options_;
     bool booted_ = false;
     MenuFocus focus_;
+    PausedCue* pausedCue_ = nullptr;   // retained once made
     bool targetDown_[kTargetCount] = {};
     engine::Vec2 pressedAt_[kTargetCount];   // design point of each key-driven press
     int heldTarget_[kControlCount];          // the target a held control pressed, -1 for none
