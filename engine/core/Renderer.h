@@ -43,6 +43,9 @@ public:
 
     // The last finished frame as RGBA8, top row first; false when the backend keeps no pixels.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+    // Asks a backend that keeps no pixels to read the next finished frame back for readPixels
+    // (a window's screenshot). Backends that keep every frame need no notice.
+    virtual void keepNextFrame() {}
 };
 
 }  // namespace engine

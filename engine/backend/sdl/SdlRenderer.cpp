@@ -133,7 +133,29 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::endFrame() {
     flush();
+    // Read before presenting: afterwards the frame's pixels are the driver's to throw away.
+    if (keepNext_) {
+        keepNext_ = false;
+        int width = frameWidth(), height = frameHeight();
+        kept_.resize(size_t(width) * size_t(height) * 4);
+        if (kept_.empty() ||
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, kept_.data(), width * 4) != 0) {
+            kept_.clear();
+        } else {
+            keptWidth_ = width;
+            keptHeight_ = height;
+        }
+    }
     SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (kept_.empty()) return false;
+    rgba.swap(kept_);
+    kept_.clear();
+    width = keptWidth_;
+    height = keptHeight_;
+    return true;
 }
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 // draws with the same texture are merged into one SDL call, and SDL's own command batching is
 // switched on, so a screen of sprites from one sheet costs a handful of calls. The frame size
 // is the renderer's output size; setFrameSize resizes the window; endFrame presents. It keeps
-// no pixels: headless frames are drawn by the SoftwareRenderer of the headless backend.
+// the pixels of a frame only when asked to beforehand (keepNextFrame): reading a frame back
+// costs a wait for the graphics driver. Headless frames are drawn by the headless backend.
 #pragma once
 
 #include <SDL.h>
@@ -43,7 +44,9 @@ public:
                        const int* indices, int indexCount) override;
     void endFrame() override;
 
-    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    // The frame kept since keepNextFrame, once; false when none was kept (or it could not be read).
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    void keepNextFrame() override { keepNext_ = true; }
 
     // SDL calls made for triangles since creation (merged draws count once).
     long geometryCalls() const { return geometryCalls_; }
@@ -61,6 +64,10 @@ private:
     TextureId pendingTexture_ = 0;
     std::vector<Vertex> pendingVertices_;
     std::vector<int> pendingIndices_;
+
+    bool keepNext_ = false;
+    std::vector<uint8_t> kept_;   // RGBA8 of the frame kept, empty when none
+    int keptWidth_ = 0, keptHeight_ = 0;
 };
 
 }  // namespace engine

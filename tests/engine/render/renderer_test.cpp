@@ -250,7 +250,7 @@ TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
 
 // On a window (SDL's dummy video driver: no display, no accelerated driver) the launcher would
 // draw with our rasteriser; the window renderer itself, on the renderer SDL does offer there,
-// batches its draws, presents instead of keeping pixels, and sizes the window.
+// batches its draws, presents instead of keeping pixels unless asked to, and sizes the window.
 TEST(WindowRenderer, DrawsIntoAWindowAndResizesIt) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -280,6 +280,20 @@ TEST(WindowRenderer, DrawsIntoAWindowAndResizesIt) {
         EXPECT_EQ(renderer->geometryCalls(), 3);
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
+        EXPECT_FALSE(renderer->readPixels(rgba, w, h));
+        // Asked beforehand, it keeps the next frame's pixels for one read.
+        renderer->keepNextFrame();
+        renderer->beginFrame(kBlack);
+        drawQuad(*renderer, white, 0, 0, 10, 10, kRed);
+        renderer->endFrame();
+        ASSERT_TRUE(renderer->readPixels(rgba, w, h));
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 32);
+        ASSERT_EQ(rgba.size(), 64u * 32 * 4);
+        EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+        const size_t outside = (20 * 64 + 40) * 4;
+        EXPECT_EQ(std::vector<uint8_t>(rgba.begin() + outside, rgba.begin() + outside + 4),
+                  (std::vector<uint8_t>{0, 0, 0, 255}));
         EXPECT_FALSE(renderer->readPixels(rgba, w, h));
         renderer->setFrameSize(80, 40);
         int ww = 0, wh = 0;
