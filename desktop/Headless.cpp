@@ -87,6 +87,15 @@ public:
                 launcher_.key(key, cmd.keyDown);
                 break;
             }
+            case Op::Pad: {
+                Control control = controlFromPadName(cmd.text);
+                if (control == Control::None) {
+                    error = "unknown pad button '" + cmd.text + "'";
+                    return false;
+                }
+                launcher_.control(control, cmd.keyDown);
+                break;
+            }
             case Op::Background: launcher_.enterBackground(); break;
             case Op::Foreground: launcher_.enterForeground(); break;
             case Op::Dump: std::cout << dumpRunningScene() << '\n'; break;

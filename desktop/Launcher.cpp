@@ -59,6 +59,32 @@ Control controlForKey(Key key) {
     }
 }
 
+namespace {
+
+struct PadName {
+    const char* name;
+    Control control;
+};
+const PadName kPadNames[] = {
+    {"a", Control::A},       {"b", Control::B},   {"x", Control::X},       {"y", Control::Y},
+    {"left", Control::Left}, {"right", Control::Right}, {"up", Control::Up}, {"down", Control::Down},
+    {"back", Control::Back},
+};
+
+}  // namespace
+
+Control controlFromPadName(const std::string& name) {
+    for (const PadName& pad : kPadNames)
+        if (name == pad.name) return pad.control;
+    return Control::None;
+}
+
+const char* padNameOfControl(Control control) {
+    for (const PadName& pad : kPadNames)
+        if (control == pad.control) return pad.name;
+    return nullptr;
+}
+
 std::string defaultDataDir() {
     std::vector<char> buffer(PATH_MAX + 1, '\0');
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), PATH_MAX);

@@ -29,6 +29,11 @@ enum class Control { None, A, B, X, Y, Left, Right, Up, Down, Confirm, Back };
 // Back.
 Control controlForKey(engine::EventKeyboard::KeyCode key);
 
+// The names scripts give the controls a gamepad has: "a", "b", "x", "y", "left", "right", "up",
+// "down", "back". Control::None for any other name; null for Control::None and Confirm.
+Control controlFromPadName(const std::string& name);
+const char* padNameOfControl(Control control);
+
 class Launcher {
 public:
     explicit Launcher(const Options& options);

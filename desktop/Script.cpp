@@ -23,7 +23,7 @@ const Spec kCommands[] = {
     {"foreground", Op::Foreground, 0, false}, {"dump", Op::Dump, 0, false},
     {"state", Op::State, 0, false}, {"audio", Op::Audio, 0, false}, {"bridge", Op::Bridge, 0, false},
     {"shot", Op::Shot, 0, false},  {"go", Op::Go, 0, false},        {"set", Op::Set, 0, false},
-    {"quit", Op::Quit, 0, false},
+    {"quit", Op::Quit, 0, false},  {"pad", Op::Pad, 0, false},
 };
 
 bool parseNumber(const std::string& word, bool integer, double& out) {
@@ -59,9 +59,9 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     Command cmd;
     cmd.op = spec->op;
     cmd.line = lineNumber;
-    if (spec->op == Op::Key) {
+    if (spec->op == Op::Key || spec->op == Op::Pad) {
         if (words.size() != 3 || (words[2] != "down" && words[2] != "up"))
-            return fail("usage: key NAME down|up");
+            return fail(spec->op == Op::Key ? "usage: key NAME down|up" : "usage: pad BUTTON down|up");
         cmd.text = words[1];
         cmd.keyDown = words[2] == "down";
         return cmd;

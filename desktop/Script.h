@@ -1,7 +1,7 @@
 // The headless command language: one command a line, read from a file or standard input.
 //
 //   size W H | step N | frame SECONDS | wait SECONDS | tap X Y | down/move/up/cancel X Y
-//   key NAME down|up | background | foreground | dump | state | audio | bridge
+//   key NAME down|up | pad BUTTON down|up | background | foreground | dump | state | audio | bridge
 //   shot FILE.png | go SCENE | set FIELD [INDEX] VALUE | quit
 //
 // Blank lines and lines starting with '#' are skipped. A line that is not a command, or a
@@ -17,15 +17,15 @@ namespace desktop {
 
 enum class Op {
     Size, Step, Frame, Wait, Tap, Down, Move, Up, Cancel, Key, Background, Foreground,
-    Dump, State, Audio, Bridge, Shot, Go, Set, Quit
+    Dump, State, Audio, Bridge, Shot, Go, Set, Quit, Pad
 };
 
 struct Command {
     Op op = Op::Quit;
     int line = 0;
     double a = 0, b = 0;   // numbers: size W H, step N, frame/wait seconds, touch X Y, set INDEX VALUE
-    std::string text;      // key name, shot file, scene name, state field
-    bool keyDown = false;
+    std::string text;      // key or pad button name, shot file, scene name, state field
+    bool keyDown = false;  // key and pad: down, else up
 };
 
 struct ScriptError {

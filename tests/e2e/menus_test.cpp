@@ -166,6 +166,26 @@ TEST_F(Launcher, ByKeyboardToTheCreditsAndBack) {
     EXPECT_EQ(layerOf(out.back()), "RxnTitleLayer");
 }
 
+TEST_F(Launcher, AGamepadWalksTheMenusAsTheKeysDo) {
+    // The same walk twice: down to the P set, confirm, confirm fighter 0, back, back.
+    auto walk = [](const std::string& kind, const char* down, const char* confirm, const char* back) {
+        auto push = [&](const char* name) { return kind + " " + name + " down\n" + kind + " " + name + " up\n"; };
+        return std::string(kToTitle) + push(down) + "dump\n" + push(confirm) + kFade + "state\ndump\n" +
+               push(confirm) + kFade + "dump\n" + push(back) + kFade + push(back) + kFade + "dump\n";
+    };
+    LauncherResult keys = play(walk("key", "down", "enter", "escape"));
+    LauncherResult pad = play(walk("pad", "down", "a", "back"));
+    ASSERT_EQ(keys.status, 0) << keys.err;
+    ASSERT_EQ(pad.status, 0) << pad.err;
+    std::vector<Json> out = outputs(pad);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_NEAR(midY(focused(out[0])), 82, 1e-3);
+    EXPECT_EQ(layerOf(out[2]), "RxnPickCharLayer");
+    EXPECT_EQ(layerOf(out[3]), "RxnLevelLayer");
+    EXPECT_EQ(layerOf(out[4]), "RxnTitleLayer");
+    EXPECT_EQ(pad.out, keys.out);
+}
+
 TEST_F(Launcher, AFighterWonTwiceWearsItsBadgeAndCanBePickedByKeys) {
     std::string script = std::string(kToTitle) + "set unlock 3 2\ngo pickchar\nwait 1\ndump\n" + press("right") +
                          "dump\n" + press("enter") + kFade + "state\n";
