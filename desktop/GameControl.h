@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -13,5 +14,9 @@ bool goToScene(const std::string& name);
 // a table entry (hisym, hichr with index 0..4, unlock with 0..15; `index` -1 for a plain field).
 // False with `error` set for an unknown field, a missing or stray index, or a value out of range.
 bool setGameField(const std::string& field, int index, int value, std::string& error);
+
+// The `set` lines that give a game started afresh the stored fields (lang, coin, the high
+// scores, the unlocks) as they are now, one table entry a line: how a recording begins.
+std::vector<std::string> storedFieldSetLines();
 
 }  // namespace desktop

@@ -95,7 +95,7 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
             return fail("bad number '" + words[1 + i] + "'");
     if ((spec->op == Op::Size && (cmd.a < 1 || cmd.b < 1 || cmd.a > 16384 || cmd.b > 16384)) ||
         (spec->op == Op::Step && (cmd.a < 0 || cmd.a > 1e6)) ||
-        ((spec->op == Op::Frame || spec->op == Op::Wait) && (cmd.a < 0 || cmd.a > 1e4)))
+        ((spec->op == Op::Frame || spec->op == Op::Wait) && (cmd.a < 0 || cmd.a > kMaxScriptSeconds)))
         return fail("number out of range");
     return cmd;
 }

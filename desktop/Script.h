@@ -15,6 +15,9 @@
 
 namespace desktop {
 
+// The longest `frame` or `wait` a script may ask for, in seconds.
+inline constexpr double kMaxScriptSeconds = 1e4;
+
 enum class Op {
     Size, Step, Frame, Wait, Tap, Down, Move, Up, Cancel, Key, Background, Foreground,
     Dump, State, Audio, Bridge, Shot, Go, Set, Quit, Pad

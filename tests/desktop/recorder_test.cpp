@@ -1,0 +1,155 @@
+// What the recorder writes reads back as the same input: every line is a script command, every
+// key and pad button a name the script knows, every touch the same float, and the frame times
+// add up on the script's clock to exactly the times the window's Director saw.
+#include "desktop/Recorder.h"
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/RxnGame.h"
+#include "desktop/GameControl.h"
+#include "desktop/Script.h"
+#include "tests/support/GameHarness.h"
+
+namespace {
+
+using desktop::Command;
+using desktop::Op;
+using Key = engine::EventKeyboard::KeyCode;
+
+std::vector<Command> parseAll(const std::string& text) {
+    std::vector<Command> commands;
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::optional<desktop::ScriptError> error;
+        std::optional<Command> command = desktop::parseCommand(line, ++number, error);
+        EXPECT_FALSE(error) << line << ": " << error->message;
+        if (command) commands.push_back(*command);
+    }
+    return commands;
+}
+
+TEST(Recorder, EveryKeyAndPadButtonItWritesIsANameTheScriptKnows) {
+    std::ostringstream out;
+    desktop::Recorder recorder(out);
+    std::vector<Key> keys;
+    for (int k = static_cast<int>(Key::KEY_NONE) + 1; k <= static_cast<int>(Key::KEY_Z); ++k) {
+        keys.push_back(static_cast<Key>(k));
+        recorder.key(keys.back(), k % 2 == 0);
+    }
+    const desktop::Control pads[] = {desktop::Control::A,    desktop::Control::B,     desktop::Control::X,
+                                     desktop::Control::Y,    desktop::Control::Left,  desktop::Control::Right,
+                                     desktop::Control::Up,   desktop::Control::Down,  desktop::Control::Back};
+    for (desktop::Control pad : pads) recorder.pad(pad, true);
+    std::vector<Command> commands = parseAll(out.str());
+    ASSERT_EQ(commands.size(), keys.size() + std::size(pads));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_EQ(commands[i].op, Op::Key);
+        EXPECT_EQ(engine::EventKeyboard::keyCodeFromName(commands[i].text), keys[i]) << commands[i].text;
+        EXPECT_EQ(commands[i].keyDown, static_cast<int>(keys[i]) % 2 == 0);
+    }
+    for (size_t i = 0; i < std::size(pads); ++i) {
+        const Command& c = commands[keys.size() + i];
+        ASSERT_EQ(c.op, Op::Pad);
+        EXPECT_EQ(desktop::controlFromPadName(c.text), pads[i]) << c.text;
+        EXPECT_TRUE(c.keyDown);
+    }
+}
+
+TEST(Recorder, TouchesReadBackAsTheSameFloats) {
+    const float points[][2] = {{63.0f, 112.0f}, {0.1f, 1.0f / 3}, {-7.25e-6f, 223.99998f}, {126.00001f, -40.5f}};
+    std::ostringstream out;
+    desktop::Recorder recorder(out);
+    for (const auto& p : points) {
+        recorder.touch(desktop::Launcher::Phase::Down, p[0], p[1]);
+        recorder.touch(desktop::Launcher::Phase::Move, p[0], p[1]);
+        recorder.touch(desktop::Launcher::Phase::Up, p[0], p[1]);
+    }
+    recorder.touch(desktop::Launcher::Phase::Cancel, 1, 2);
+    std::vector<Command> commands = parseAll(out.str());
+    ASSERT_EQ(commands.size(), 13u);
+    const Op phases[] = {Op::Down, Op::Move, Op::Up};
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(commands[i].op, phases[i % 3]);
+        EXPECT_EQ(float(commands[i].a), points[i / 3][0]);
+        EXPECT_EQ(float(commands[i].b), points[i / 3][1]);
+    }
+    EXPECT_EQ(commands[12].op, Op::Cancel);
+}
+
+TEST(Recorder, FrameTimesAddUpOnTheScriptsClockToTheTimesTheWindowSaw) {
+    desktop::FrameClock window;
+    EXPECT_EQ(window.tick(), 0);   // the first frame
+    std::ostringstream out;
+    desktop::Recorder recorder(out);
+    std::vector<double> seen = {window.now()};
+    for (int i = 0; i < 200; ++i) {
+        if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(1700 + 300 * i));
+        const double elapsed = window.tick();
+        EXPECT_EQ(window.now(), window.now());   // held through the frame
+        EXPECT_EQ(std::fmod(window.now(), desktop::FrameClock::kTick), 0);
+        seen.push_back(window.now());
+        recorder.frame(elapsed);
+    }
+    // The replay's clock stands somewhere else (the Director only ever takes differences), even
+    // far from 0, where times finer than the window's ticks would be rounded away.
+    engine::ManualClock replay;
+    replay.set(double(1 << 30));
+    double last = replay.now();
+    std::vector<Command> commands = parseAll(out.str());
+    ASSERT_EQ(commands.size(), 200u);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        ASSERT_EQ(commands[i].op, Op::Frame);
+        replay.advance(commands[i].a);
+        EXPECT_EQ(replay.now() - last, seen[i + 1] - seen[i]) << i;
+        last = replay.now();
+    }
+
+    // A gap longer than a script frame (hours in the background) is written as the longest.
+    std::ostringstream gap;
+    desktop::Recorder(gap).frame(3 * 3600.0);
+    EXPECT_EQ(gap.str(), "frame 10000\n");
+}
+
+class RecorderStart : public GameHarness {};
+
+TEST_F(RecorderStart, TheFirstLinesGiveAFreshGameTheStoredFieldsItStartedWith) {
+    RxnGame* game = sharedGame();
+    const RxnGame original = *game;
+    game->lang = 4;
+    game->coin = 70;
+    game->hichr[2] = 31;
+    game->unlock[3] = 2;
+    game->mode = 1;   // in memory only, not a stored field
+    std::ostringstream out;
+    desktop::Recorder recorder(out);
+    recorder.begin(405, 720);
+    std::vector<Command> commands = parseAll(out.str());
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0].op, Op::Size);
+    EXPECT_EQ(commands[0].a, 405);
+    EXPECT_EQ(commands[0].b, 720);
+
+    const RxnGame before = *game;
+    *game = RxnGame();
+    for (size_t i = 1; i < commands.size(); ++i) {
+        ASSERT_EQ(commands[i].op, Op::Set);
+        std::string error;
+        ASSERT_TRUE(desktop::setGameField(commands[i].text, int(commands[i].a), int(commands[i].b), error)) << error;
+    }
+    EXPECT_EQ(game->lang, 4);
+    EXPECT_EQ(game->coin, 70);
+    EXPECT_EQ(game->hichr[2], 31);
+    EXPECT_EQ(game->unlock[3], 2);
+    EXPECT_EQ(game->unlock[0], before.unlock[0]);
+    EXPECT_EQ(game->mode, 0);
+    *game = original;
+}
+
+}  // namespace
