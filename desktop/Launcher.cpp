@@ -94,6 +94,12 @@ std::string defaultDataDir() {
     return dir.substr(0, dir.find_last_of('/')) + "/data";      // .../data
 }
 
+std::string useUserFolder(const Options& options) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!options.userDir.empty()) files->setWritablePath(options.userDir);
+    return files->getWritablePath();
+}
+
 Launcher::Launcher(const Options& options) : options_(options) {
     for (int& target : heldTarget_) target = -1;
 }
@@ -108,10 +114,7 @@ Launcher::~Launcher() {
 void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
-    if (!options_.userDir.empty()) {
-        files->createDirectory(options_.userDir);
-        files->setWritablePath(options_.userDir);
-    }
+    useUserFolder(options_);
 
     // The phone's start hook, as on the phone: it makes the one GameApp.
     AndroidAppInit(nullptr);
@@ -125,22 +128,16 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     booted_ = true;
 }
 
-void Launcher::touchAtFrame(Phase phase, int id, float x, float y) {
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    if (!view) return;
-    switch (phase) {
-        case Phase::Down: view->handleTouchBegan(id, x, y); break;
-        case Phase::Move: view->handleTouchMoved(id, x, y); break;
-        case Phase::Up: view->handleTouchEnded(id, x, y); break;
-        case Phase::Cancel: view->handleTouchCancelled(id, x, y); break;
-    }
-}
-
 void Launcher::touchAtDesign(Phase phase, int id, float x, float y) {
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    if (!view) return;
-    engine::Vec2 frame = view->convertDesignToFrame(engine::Vec2(x, y));
-    touchAtFrame(phase, id, frame.x, frame.y);
+    static const engine::EventTouch::EventCode kCodes[] = {
+        engine::EventTouch::EventCode::BEGAN, engine::EventTouch::EventCode::MOVED,
+        engine::EventTouch::EventCode::ENDED, engine::EventTouch::EventCode::CANCELLED};
+    engine::Director* director = engine::Director::getInstance();
+    if (!director->getOpenGLView()) return;
+    // Straight at the design point: no round trip through frame pixels, whose size differs
+    // between a window and its replay.
+    const engine::Vec2 at(x, y);
+    director->getEventDispatcher()->dispatchTouch(kCodes[static_cast<int>(phase)], id, at, director->convertToUI(at));
 }
 
 void Launcher::key(Key key, bool down) {

@@ -44,10 +44,8 @@ public:
     void boot(int frameWidth, int frameHeight, engine::Renderer* renderer);
     bool booted() const { return booted_; }
 
-    // Touch phases at frame pixels. id 0 is the mouse or the script's finger.
+    // Touch phases at design coordinates. id 0 is the mouse or the script's finger.
     enum class Phase { Down, Move, Up, Cancel };
-    void touchAtFrame(Phase phase, int id, float x, float y);
-    // The same at design coordinates.
     void touchAtDesign(Phase phase, int id, float x, float y);
 
     // A key: goes to the game's key listeners, then acts as its control.
@@ -90,5 +88,9 @@ private:
 // The folder holding the generated data when --data is not given: data/ beside the build's
 // desktop/ folder.
 std::string defaultDataDir();
+
+// Makes --user-dir, when given, the folder the stored settings go to (created when missing), and
+// returns that folder with a trailing "/" (without --user-dir the writable folder's default).
+std::string useUserFolder(const Options& options);
 
 }  // namespace desktop

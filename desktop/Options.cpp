@@ -23,6 +23,7 @@ const char* usageText() {
            "  --user-dir DIR       where the stored settings and saves are written\n"
            "  --size W H           frame size in pixels (default 720 1280)\n"
            "  --headless           no window, no sound device\n"
+           "  --record FILE        in the window: write the run to FILE, a script that replays it\n"
            "  --script FILE|-      with --headless: run the commands of FILE, or of standard input\n"
            "\n"
            "In the window the mouse is the finger; A/S/D/W (or a gamepad's A B X Y) press the\n"
@@ -61,6 +62,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             options.sizeGiven = true;
             i += 2;
+        } else if (!std::strcmp(arg, "--record")) {
+            if (!needs(1)) return false;
+            options.record = argv[++i];
         } else {
             error = std::string("unknown option ") + arg;
             return false;
@@ -68,6 +72,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
     if (!options.script.empty() && !options.headless) {
         error = "--script needs --headless";
+        return false;
+    }
+    if (!options.record.empty() && options.headless) {
+        error = "--record is for the window (a headless run is a script already)";
         return false;
     }
     return true;

@@ -9,6 +9,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     std::string script;        // FILE, or "-" for standard input
+    std::string record;        // in the window: where the replay script of the run goes
     std::string dataDir;       // resource root; default: the generated data beside the binary
     std::string userDir;       // writable directory; default: the XDG data home folder
     int width = 720, height = 1280;

@@ -3,9 +3,17 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
+#include "desktop/DesktopSettings.h"
+#include "desktop/Gamepads.h"
 #include "desktop/Launcher.h"
+#include "desktop/Recorder.h"
+#include "desktop/ScreenshotWriter.h"
 #include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -37,34 +45,266 @@ Key keyFromSdl(SDL_Keycode sym) {
     }
 }
 
-// SDL's controller buttons sit by position, so A/B/X/Y mean the same places on every pad.
-Control controlFromPad(Uint8 button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return Control::A;
-        case SDL_CONTROLLER_BUTTON_B: return Control::B;
-        case SDL_CONTROLLER_BUTTON_X: return Control::X;
-        case SDL_CONTROLLER_BUTTON_Y: return Control::Y;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Control::Left;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Control::Right;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Control::Up;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Control::Down;
-        case SDL_CONTROLLER_BUTTON_BACK: case SDL_CONTROLLER_BUTTON_START: return Control::Back;
-        default: return Control::None;
+// The window's own keys: the game never hears them, and a recording holds none of them.
+enum class WindowKey { None, Fullscreen, Mute, Screenshot };
+
+WindowKey windowKeyOf(const SDL_Keysym& key) {
+    const bool alt = key.mod & KMOD_ALT, other = key.mod & (KMOD_CTRL | KMOD_GUI);
+    if (key.sym == SDLK_F11 || ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && alt && !other))
+        return WindowKey::Fullscreen;
+    if (key.sym == SDLK_m && !alt && !other) return WindowKey::Mute;
+    if (key.sym == SDLK_F12) return WindowKey::Screenshot;
+    return WindowKey::None;
+}
+
+bool onSomeDisplay(const SDL_Rect& place) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&bounds, &place)) return true;
     }
+    return false;
+}
+
+bool isFullscreen(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+// One run of the game in the window, from the first frame to the window's close.
+class WindowSession {
+public:
+    WindowSession(const Options& options, SDL_Window* window, engine::Renderer& renderer, bool vsynced,
+                  DesktopSettings settings, const std::string& userFolder, Recorder* recorder)
+        : launcher_(options),
+          window_(window),
+          renderer_(renderer),
+          vsynced_(vsynced),
+          settings_(settings),
+          recorder_(recorder),
+          shots_(userFolder, [](const std::string& path, bool written) {
+              if (written)
+                  std::fprintf(stderr, "tavomi: screenshot %s\n", path.c_str());
+              else
+                  std::fprintf(stderr, "tavomi: cannot write screenshot %s\n", path.c_str());
+          }) {}
+
+    ~WindowSession() { engine::Director::getInstance()->setClock(nullptr); }
+
+    // Plays until the window is closed; the settings to remember then.
+    DesktopSettings play() {
+        engine::Director::getInstance()->setClock(&clock_);
+        rememberPlace();
+        launcher_.boot(renderer_.frameWidth(), renderer_.frameHeight(), &renderer_);
+        if (recorder_) recorder_->begin(renderer_.frameWidth(), renderer_.frameHeight());
+        while (running_) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) handle(event);
+            if (!running_) break;
+            if (background_) {
+                // Nothing runs in the background: wait for the window to come back.
+                SDL_WaitEventTimeout(nullptr, 100);
+                continue;
+            }
+            frame();
+        }
+        settings_.fullscreen = isFullscreen(window_);
+        settings_.muted = engine::AudioEngine::getInstance()->isMuted();
+        return settings_;
+    }
+
+private:
+    void frame() {
+        const double elapsed = clock_.tick();
+        if (recorder_) recorder_->frame(elapsed);
+        Uint64 frameStart = SDL_GetTicks64();
+        launcher_.runFrame();
+        if (shotWanted_) takeShot();
+        if (!engine::Director::getInstance()->isAnimating()) {
+            SDL_Delay(50);   // nothing is drawn: do not spin
+        } else if (!vsynced_) {
+            // Without vsync, pace the frames near 60 a second ourselves.
+            Uint64 spent = SDL_GetTicks64() - frameStart;
+            if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
+        }
+    }
+
+    void handle(const SDL_Event& event) {
+        if (gamepads_.handle(event, [this](Control control, bool down) { pad(control, down); })) return;
+        switch (event.type) {
+            case SDL_QUIT: running_ = false; break;
+            case SDL_WINDOWEVENT: windowEvent(event.window); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
+                mouseDown_ = true;
+                touch(Launcher::Phase::Down, event.button.x, event.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (!mouseDown_ || event.motion.which == SDL_TOUCH_MOUSEID) break;
+                touch(Launcher::Phase::Move, event.motion.x, event.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+                mouseDown_ = false;
+                touch(Launcher::Phase::Up, event.button.x, event.button.y);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: keyEvent(event.key); break;
+            default: break;
+        }
+    }
+
+    void windowEvent(const SDL_WindowEvent& event) {
+        switch (event.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (!background_) {
+                    background_ = true;
+                    if (recorder_) recorder_->background();
+                    launcher_.enterBackground();
+                }
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (background_) {
+                    background_ = false;
+                    if (recorder_) recorder_->foreground();
+                    launcher_.enterForeground();
+                }
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                int w = 0, h = 0;
+                SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+                launcher_.resizeFrame(w, h);
+                rememberPlace();
+                if (background_) engine::Director::getInstance()->drawScene();
+                break;
+            }
+            case SDL_WINDOWEVENT_MOVED: rememberPlace(); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                if (background_) engine::Director::getInstance()->drawScene();
+                break;
+            default: break;
+        }
+    }
+
+    void keyEvent(const SDL_KeyboardEvent& event) {
+        const bool down = event.type == SDL_KEYDOWN;
+        // The release of a window key is the window's too, whatever was let go of first.
+        if (!down && swallowed_.erase(event.keysym.scancode)) return;
+        if (event.repeat) return;
+        if (down) {
+            const WindowKey windowKey = windowKeyOf(event.keysym);
+            if (windowKey != WindowKey::None) {
+                swallowed_.insert(event.keysym.scancode);
+                act(windowKey);
+                return;
+            }
+        }
+        const Key key = keyFromSdl(event.keysym.sym);
+        if (key == Key::KEY_NONE) return;   // no key of the game's
+        if (recorder_) recorder_->key(key, down);
+        launcher_.key(key, down);
+    }
+
+    void act(WindowKey key) {
+        switch (key) {
+            case WindowKey::Fullscreen:
+                SDL_SetWindowFullscreen(window_, isFullscreen(window_) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                break;
+            case WindowKey::Mute: {
+                engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+                audio->setMuted(!audio->isMuted());
+                break;
+            }
+            case WindowKey::Screenshot:
+                renderer_.keepNextFrame();
+                shotWanted_ = true;
+                break;
+            case WindowKey::None: break;
+        }
+    }
+
+    // The next drawn frame, to the writer's thread; the main thread only hands the pixels over.
+    void takeShot() {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        if (!renderer_.readPixels(rgba, width, height)) return;   // not drawn yet: the next one
+        shotWanted_ = false;
+        shots_.write(std::move(rgba), width, height);
+    }
+
+    // The mouse at window pixels, as a touch at the design point under it.
+    void touch(Launcher::Phase phase, int x, int y) {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        // Window pixels to frame pixels (they differ on high-density screens), then design units.
+        const engine::Vec2 design = engine::Director::getInstance()->convertToGL(
+            engine::Vec2(x * float(renderer_.frameWidth()) / float(ww), y * float(renderer_.frameHeight()) / float(wh)));
+        if (recorder_) recorder_->touch(phase, design.x, design.y);
+        launcher_.touchAtDesign(phase, 0, design.x, design.y);
+    }
+
+    void pad(Control control, bool down) {
+        if (recorder_) recorder_->pad(control, down);
+        launcher_.control(control, down);
+    }
+
+    // The window's own place and size; full screen keeps the one it will come back to.
+    void rememberPlace() {
+        if (isFullscreen(window_)) return;
+        SDL_GetWindowPosition(window_, &settings_.x, &settings_.y);
+        SDL_GetWindowSize(window_, &settings_.width, &settings_.height);
+        settings_.hasPlace = true;
+    }
+
+    Launcher launcher_;
+    SDL_Window* window_;
+    engine::Renderer& renderer_;
+    const bool vsynced_;
+    DesktopSettings settings_;
+    Recorder* recorder_;
+    FrameClock clock_;
+    Gamepads gamepads_;
+    ScreenshotWriter shots_;
+    std::set<SDL_Scancode> swallowed_;   // window keys held down
+    bool running_ = true;
+    bool background_ = false;
+    bool mouseDown_ = false;
+    bool shotWanted_ = false;
+};
+
+// A fresh window where the settings say, or centred at the default size.
+SDL_Window* openWindow(const Options& options, const DesktopSettings& settings) {
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height};
+    if (settings.hasPlace && onSomeDisplay(SDL_Rect{settings.x, settings.y, settings.width, settings.height})) {
+        place.x = settings.x;
+        place.y = settings.y;
+    }
+    if (options.sizeGiven) {
+        place.w = options.width;
+        place.h = options.height;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Opened full screen, it comes back to this place and size.
+    return SDL_CreateWindow("Tavomi", place.x, place.y, place.w, place.h, flags);
 }
 
 }  // namespace
 
 int runWindow(const Options& options) {
+    std::ofstream recording;
+    if (!options.record.empty()) {
+        recording.open(options.record, std::ios::trunc);
+        if (!recording) {
+            std::fprintf(stderr, "tavomi: cannot write the recording %s\n", options.record.c_str());
+            return 2;
+        }
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
         SDL_Quit();   // what the failed start did set up (its session-bus link) goes too
         return 1;
     }
-    int width = options.sizeGiven ? options.width : 405;
-    int height = options.sizeGiven ? options.height : 720;
-    SDL_Window* window = SDL_CreateWindow("Tavomi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const std::string folder = useUserFolder(options);
+    const std::string settingsPath = folder + DesktopSettings::kFileName;
+    const DesktopSettings remembered = loadDesktopSettings(settingsPath);
+    SDL_Window* window = openWindow(options, remembered);
     if (!window) {
         std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
         SDL_Quit();
@@ -85,76 +325,22 @@ int runWindow(const Options& options) {
         SDL_Quit();
         return 1;
     }
-    if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open())
-        engine::AudioEngine::getInstance()->setBackend(std::move(audio));
+    engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+    audio->setMuted(remembered.muted);
+    if (std::unique_ptr<engine::SdlAudio> device = engine::SdlAudio::open()) audio->setBackend(std::move(device));
 
+    int status = 0;
     {
-        Launcher launcher(options);
-        launcher.boot(renderer->frameWidth(), renderer->frameHeight(), renderer.get());
-        // Window pixels to frame pixels (they differ on high-density screens).
-        auto toFrame = [&](int x, int y, float& fx, float& fy) {
-            int ww = 1, wh = 1;
-            SDL_GetWindowSize(window, &ww, &wh);
-            fx = x * float(renderer->frameWidth()) / float(ww);
-            fy = y * float(renderer->frameHeight()) / float(wh);
-        };
-        bool mouseDown = false;
-        bool running = true;
-        while (running) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                float fx = 0, fy = 0;
-                switch (event.type) {
-                    case SDL_QUIT: running = false; break;
-                    case SDL_WINDOWEVENT:
-                        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) launcher.enterBackground();
-                        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) launcher.enterForeground();
-                        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                            int w = 0, h = 0;
-                            SDL_GetRendererOutputSize(SDL_GetRenderer(window), &w, &h);
-                            launcher.resizeFrame(w, h);
-                        }
-                        break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
-                        toFrame(event.button.x, event.button.y, fx, fy);
-                        launcher.touchAtFrame(Launcher::Phase::Down, 0, fx, fy);
-                        mouseDown = true;
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (!mouseDown || event.motion.which == SDL_TOUCH_MOUSEID) break;
-                        toFrame(event.motion.x, event.motion.y, fx, fy);
-                        launcher.touchAtFrame(Launcher::Phase::Move, 0, fx, fy);
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (event.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
-                        toFrame(event.button.x, event.button.y, fx, fy);
-                        launcher.touchAtFrame(Launcher::Phase::Up, 0, fx, fy);
-                        mouseDown = false;
-                        break;
-                    case SDL_KEYDOWN:
-                    case SDL_KEYUP:
-                        if (event.key.repeat) break;
-                        launcher.key(keyFromSdl(event.key.keysym.sym), event.type == SDL_KEYDOWN);
-                        break;
-                    case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
-                    case SDL_CONTROLLERBUTTONDOWN:
-                    case SDL_CONTROLLERBUTTONUP:
-                        launcher.control(controlFromPad(event.cbutton.button),
-                                         event.type == SDL_CONTROLLERBUTTONDOWN);
-                        break;
-                    default: break;
-                }
-            }
-            Uint64 frameStart = SDL_GetTicks64();
-            launcher.runFrame();
-            if (!engine::Director::getInstance()->isAnimating()) {
-                SDL_Delay(50);   // in the background nothing is drawn: do not spin
-            } else if (!vsynced) {
-                // Without vsync, pace the frames near 60 a second ourselves.
-                Uint64 spent = SDL_GetTicks64() - frameStart;
-                if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
-            }
+        std::optional<Recorder> recorder;
+        if (recording.is_open()) recorder.emplace(recording);
+        WindowSession session(options, window, *renderer, vsynced, remembered, folder,
+                              recorder ? &*recorder : nullptr);
+        const DesktopSettings settings = session.play();
+        if (!saveDesktopSettings(settings, settingsPath))
+            std::fprintf(stderr, "tavomi: cannot remember the window in %s\n", settingsPath.c_str());
+        if (recorder && !recorder->end()) {
+            std::fprintf(stderr, "tavomi: the recording %s could not be written whole\n", options.record.c_str());
+            status = 1;
         }
     }
     engine::Director::getInstance()->setRenderer(nullptr);
@@ -163,7 +349,7 @@ int runWindow(const Options& options) {
     renderer.reset();
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return 0;
+    return status;
 }
 
 }  // namespace desktop
