@@ -1,0 +1,252 @@
+// The window launcher on a virtual X display (Xvfb), driven by synthetic input (xdotool) the way
+// a player drives it: a recorded run replays headless to the same state and scene, and the
+// window's place, the mute and the screenshot key do what they say. Skipped only when Xvfb
+// cannot start.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/LauncherFixture.h"
+
+namespace {
+
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// "name value" lines as a map.
+std::map<std::string, int> settingsIn(const fs::path& path) {
+    std::map<std::string, int> values;
+    std::istringstream in(readFile(path));
+    std::string name;
+    int value = 0;
+    while (in >> name >> value) values[name] = value;
+    return values;
+}
+
+// A virtual X display of its own, on a display number the server picks.
+class VirtualDisplay {
+public:
+    // False with `why` when there is no Xvfb or it does not start.
+    bool start(const fs::path& log, std::string& why) {
+        const std::string xvfb = findProgram("Xvfb");
+        if (xvfb.empty()) {
+            why = "no Xvfb on PATH";
+            return false;
+        }
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            why = "no pipe for Xvfb's display number";
+            return false;
+        }
+        pid_ = startProgram({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"},
+                            {}, log.string());
+        ::close(fds[1]);
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && ::poll(&ready, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty()) {
+            why = "Xvfb did not start: " + readFile(log);
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) stopProgram(pid_, 5);
+    }
+    const std::string& name() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class WindowLauncher : public Launcher {
+protected:
+    void SetUp() override {
+        Launcher::SetUp();
+        xdotool = findProgram("xdotool");
+        ASSERT_FALSE(xdotool.empty()) << "no xdotool on PATH (scripts/setup.sh installs it)";
+        std::string why;
+        if (!display.start(userDir / "xvfb.log", why)) GTEST_SKIP() << why;
+    }
+    void TearDown() override {
+        if (window > 0) stopProgram(window, 10);
+        Launcher::TearDown();
+    }
+
+    std::vector<std::string> environment() const {
+        return {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+    }
+    std::string xdo(std::vector<std::string> args) {
+        args.insert(args.begin(), xdotool);
+        return runProgram(args, "", environment()).out;
+    }
+
+    // Opens the game's window and waits for it to show, focused; the window's X id.
+    std::string open(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {TAVOMI_LAUNCHER, "--data", TAVOMI_DATA_DIR, "--user-dir", userDir.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        window = startProgram(args, environment(), log().string());
+        EXPECT_GT(window, 0);
+        for (int tries = 0; tries < 300; ++tries) {
+            std::istringstream found(xdo({"search", "--name", "^Tavomi$"}));
+            std::string id;
+            if (found >> id) {
+                xdo({"windowfocus", "--sync", id});
+                return id;
+            }
+            sleepFor(0.1);
+        }
+        ADD_FAILURE() << "no window came up: " << readFile(log());
+        return "";
+    }
+    // Closes the window as the desktop does; its exit status.
+    int close() {
+        const int status = stopProgram(window, 10);
+        window = -1;
+        return status;
+    }
+    fs::path log() const { return userDir / "window.log"; }
+
+    // A click at a design point of the default 405 x 720 window (126 x 224 design, y up).
+    void click(const std::string& id, double x, double y) {
+        const double scale = 405.0 / 126.0;
+        xdo({"mousemove", "--window", id, std::to_string(int(x * scale)), std::to_string(int(720 - y * scale)), "click",
+             "1"});
+    }
+    void key(const std::string& name) { xdo({"key", name}); }
+
+    VirtualDisplay display;
+    std::string xdotool;
+    pid_t window = -1;
+};
+
+TEST_F(WindowLauncher, ARunPlayedInTheWindowReplaysHeadlessToTheSameStateAndScene) {
+    const fs::path recording = userDir / "run.txt";
+    const std::string id = open({"--record", recording.string()});
+    ASSERT_FALSE(id.empty());
+    sleepFor(3);   // the logo, then the title
+    key("Down");   // by keys: the focus frame to the P set, and press it
+    key("Return");
+    sleepFor(1.2);
+    click(id, 63, 31);   // character select's back button
+    sleepFor(1.2);
+    // Away and back: the game stops in the background and goes on in the foreground.
+    const std::string root = xdo({"search", "--maxdepth", "0", "--name", ""});
+    xdo({"windowfocus", root.substr(0, root.find('\n'))});
+    sleepFor(0.5);
+    xdo({"windowfocus", "--sync", id});
+    sleepFor(0.3);
+    click(id, 14, 26.5);   // the flag opens the languages
+    sleepFor(0.5);
+    click(id, 63, 83.5);   // English: saved, the title again
+    sleepFor(1.2);
+    xdo({"mousemove", "--window", id, "200", "400", "mousedown", "1", "mousemove", "--window", id, "300", "300",
+         "mouseup", "1"});   // a drag that presses nothing
+    sleepFor(0.3);
+    ASSERT_EQ(close(), 0) << readFile(log());
+
+    const std::string text = readFile(recording);
+    for (const char* line : {"\nkey down down\n", "\nkey enter up\n", "\nbackground\n", "\nforeground\n", "\ndown ",
+                             "\nmove ", "\nup "})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    const size_t state = text.find("\n# state "), dump = text.find("\n# dump ");
+    ASSERT_NE(state, std::string::npos);
+    ASSERT_NE(dump, std::string::npos);
+    const std::string windowState = text.substr(state + 9, text.find('\n', state + 1) - state - 9);
+    const std::string windowDump = text.substr(dump + 8, text.find('\n', dump + 1) - dump - 8);
+    EXPECT_EQ(Json::parse(windowState)["lang"], 1) << "the run did not get to pick English";
+
+    // Played headless, in a user folder of its own, it ends in the same state and scene.
+    const fs::path elsewhere = userDir / "replay";
+    fs::create_directories(elsewhere);
+    LauncherResult replay = runProgram(
+        {TAVOMI_LAUNCHER, "--headless", "--script", "-", "--data", TAVOMI_DATA_DIR, "--user-dir", elsewhere.string()},
+        text + "state\ndump\n");
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const std::vector<std::string> lines = replay.lines();
+    ASSERT_EQ(lines.size(), 2u) << replay.out;
+    EXPECT_EQ(lines[0], windowState);
+    EXPECT_EQ(lines[1], windowDump);
+}
+
+TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
+    std::string id = open();
+    ASSERT_FALSE(id.empty());
+    xdo({"windowmove", "--sync", id, "100", "80"});
+    key("m");
+    key("F12");
+    std::string shot;
+    for (int tries = 0; tries < 100 && shot.empty(); ++tries) {
+        sleepFor(0.1);
+        const std::string said = readFile(log());
+        const size_t at = said.find("tavomi: screenshot ");
+        if (at != std::string::npos) shot = said.substr(at + 19, said.find('\n', at) - at - 19);
+    }
+    ASSERT_EQ(close(), 0) << readFile(log());
+    ASSERT_FALSE(shot.empty()) << readFile(log());
+    EXPECT_EQ(fs::path(shot).parent_path(), userDir);
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(image);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 405);
+    EXPECT_EQ(rgba->h, 720);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < rgba->h; ++y)
+        for (int x = 0; x < rgba->w; ++x)
+            colours.insert(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch)[x]);
+    SDL_FreeSurface(rgba);
+    EXPECT_GT(colours.size(), 4u);   // the game's frame, not a blank one
+
+    std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
+    EXPECT_EQ(saved["x"], 100);
+    EXPECT_EQ(saved["y"], 80);
+    EXPECT_EQ(saved["width"], 405);
+    EXPECT_EQ(saved["muted"], 1);
+
+    // The next start opens where the last one was left, muted, until M again.
+    id = open();
+    ASSERT_FALSE(id.empty());
+    const std::string geometry = xdo({"getwindowgeometry", "--shell", id});
+    EXPECT_NE(geometry.find("X=100\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Y=80\n"), std::string::npos) << geometry;
+    key("m");
+    sleepFor(0.3);
+    ASSERT_EQ(close(), 0) << readFile(log());
+    EXPECT_EQ(settingsIn(userDir / "Desktop.txt")["muted"], 0);
+}
+
+}  // namespace
