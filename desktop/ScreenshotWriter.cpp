@@ -1,5 +1,6 @@
 #include "desktop/ScreenshotWriter.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -56,7 +57,7 @@ void ScreenshotWriter::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;   // stopping, and nothing left to write
+        if (queue_.empty()) break;   // stopping, and nothing left to write
         Shot shot = std::move(queue_.front());
         queue_.pop_front();
         busy_ = true;
@@ -69,6 +70,8 @@ void ScreenshotWriter::work() {
         busy_ = false;
         changed_.notify_all();
     }
+    // SDL keeps an error text for each thread; one it did not start must give it back itself.
+    SDL_TLSCleanup();
 }
 
 }  // namespace desktop

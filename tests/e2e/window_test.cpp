@@ -1,7 +1,8 @@
 // The window launcher on a virtual X display (Xvfb), driven by synthetic input (xdotool) the way
 // a player drives it: a recorded run replays headless to the same state and scene, and the
 // window's place, the mute and the screenshot key do what they say. Skipped only when Xvfb
-// cannot start.
+// cannot start. And the window's whole life under SDL's dummy video driver, which needs no
+// display at all.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fcntl.h>
@@ -106,7 +107,12 @@ protected:
     }
 
     std::vector<std::string> environment() const {
-        return {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+        std::vector<std::string> env = {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+        // Under the address sanitizer: the X and GL client libraries keep memory at start-up that
+        // nobody frees, in frames the leak checker cannot unwind through to name or suppress. The
+        // window's own code is leak-checked under SDL's dummy video driver (below).
+        if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+        return env;
     }
     std::string xdo(std::vector<std::string> args) {
         args.insert(args.begin(), xdotool);
@@ -247,6 +253,33 @@ TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
     sleepFor(0.3);
     ASSERT_EQ(close(), 0) << readFile(log());
     EXPECT_EQ(settingsIn(userDir / "Desktop.txt")["muted"], 0);
+}
+
+// No display and no input: the window opens, plays frames, records and closes, leaving a
+// recording that replays and the settings it remembers.
+TEST_F(Launcher, AWindowWithoutInputRecordsARunThatReplaysAndClosesCleanly) {
+    const fs::path recording = userDir / "run.txt";
+    const pid_t window = startProgram({TAVOMI_LAUNCHER, "--data", TAVOMI_DATA_DIR, "--user-dir", userDir.string(),
+                                       "--record", recording.string()},
+                                      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, (userDir / "window.log").string());
+    ASSERT_GT(window, 0);
+    size_t frames = 0;
+    for (int tries = 0; tries < 300 && frames < 120; ++tries) {
+        sleepFor(0.1);
+        const std::string text = readFile(recording);
+        frames = 0;
+        for (size_t at = text.find("\nframe "); at != std::string::npos; at = text.find("\nframe ", at + 1)) ++frames;
+    }
+    EXPECT_GE(frames, 120u);
+    ASSERT_EQ(stopProgram(window, 30), 0) << readFile(userDir / "window.log");
+    EXPECT_EQ(settingsIn(userDir / "Desktop.txt").count("muted"), 1u);
+
+    const std::string text = readFile(recording);
+    const size_t state = text.find("\n# state ");
+    ASSERT_NE(state, std::string::npos) << text.substr(0, 400);
+    LauncherResult replay = play(text + "state\n");
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, text.substr(state + 9, text.find('\n', state + 1) - state - 8));
 }
 
 }  // namespace
