@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/Assets.h"
+#include "combat/RxnPlayLayer.h"
 #include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Layer.h"
@@ -123,7 +124,7 @@ void RxnGame::goTitle() { goToLayer(createTitleLayer()); }
 void RxnGame::goCredit() { goToLayer(nullptr); }
 void RxnGame::goPickChar() { goToLayer(nullptr); }
 void RxnGame::goPickLevel() { goToLayer(nullptr); }
-void RxnGame::goPlay() { goToLayer(nullptr); }
+void RxnGame::goPlay() { goToLayer(RxnPlayLayer::create()); }
 void RxnGame::goDoor() { goToLayer(nullptr); }
 
 void RxnGame::ui_logo(engine::Node* parent, float scaleX, float scaleY, float x, float y, float anchorX,
