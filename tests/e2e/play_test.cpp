@@ -106,6 +106,24 @@ protected:
         ADD_FAILURE() << "the run never ended";
         return scored;
     }
+    // A closed run of `scored` points, the first of this game: its result for the door scene,
+    // the coins, the high score of its button set only, and one report to its leaderboard.
+    void expectRecorded(LauncherSession& s, int mode, int level, int scored) {
+        s.send("wait 1");
+        Json state = s.ask("state");
+        EXPECT_EQ(state["pendingScore"], scored);
+        EXPECT_EQ(state["lastScore"], scored);
+        EXPECT_EQ(state["coin"], scored);
+        EXPECT_EQ(state[mode == 0 ? "hichr" : "hisym"][level], scored);
+        EXPECT_EQ(state[mode == 0 ? "hisym" : "hichr"][level], 0);
+        int reports = 0;
+        for (const Json& call : s.bridge()) {
+            if (call["method"] != "onReportScore") continue;
+            ++reports;
+            EXPECT_EQ(call["args"], Json::array({scored, bridge_settings::kLeaderboardIds[level], 0}));
+        }
+        EXPECT_EQ(reports, 1);
+    }
 };
 
 TEST_F(PlayRun, ByTouchScoreThenLoseEveryLife) {
@@ -121,21 +139,7 @@ TEST_F(PlayRun, ByTouchScoreThenLoseEveryLife) {
         s->bridge();
         scored = playRun(*s, 'x', 10, false);
         EXPECT_GE(scored, 10);
-        s->send("wait 1");
-        Json state = s->ask("state");
-        EXPECT_EQ(state["pendingScore"], scored);
-        EXPECT_EQ(state["lastScore"], scored);
-        EXPECT_EQ(state["coin"], scored);
-        EXPECT_EQ(state["hisym"][level], scored);
-        EXPECT_EQ(state["hichr"][level], 0);
-
-        int reports = 0;
-        for (const Json& call : s->bridge()) {
-            if (call["method"] != "onReportScore") continue;
-            ++reports;
-            EXPECT_EQ(call["args"], Json::array({scored, bridge_settings::kLeaderboardIds[level], 0}));
-        }
-        EXPECT_EQ(reports, 1);
+        expectRecorded(*s, 1, level, scored);
         EXPECT_EQ(s->finish(), 0);
     }
     // A new process: the stored settings hold the run; the last run's result lives in memory only.
@@ -181,20 +185,7 @@ TEST_F(PlayRun, ByKeyboardScoreThenLoseEveryLife) {
     s->bridge();
     const int scored = playRun(*s, 'p', 12, true);
     EXPECT_GE(scored, 12);
-    s->send("wait 1");
-    Json state = s->ask("state");
-    EXPECT_EQ(state["pendingScore"], scored);
-    EXPECT_EQ(state["lastScore"], scored);
-    EXPECT_EQ(state["coin"], scored);
-    EXPECT_EQ(state["hichr"][level], scored);
-    EXPECT_EQ(state["hisym"][level], 0);
-    int reports = 0;
-    for (const Json& call : s->bridge())
-        if (call["method"] == "onReportScore") {
-            ++reports;
-            EXPECT_EQ(call["args"], Json::array({scored, bridge_settings::kLeaderboardIds[level], 0}));
-        }
-    EXPECT_EQ(reports, 1);
+    expectRecorded(*s, 0, level, scored);
     EXPECT_EQ(s->finish(), 0);
 }
 
