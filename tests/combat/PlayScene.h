@@ -89,7 +89,15 @@ protected:
         game->character = 0;
         game->unlock[0] = lives;
         layer = RxnPlayLayer::create();
-        show(layer);
+        if (!director()->getRunningScene()) {
+            show(layer);
+            return layer;
+        }
+        // A later run of the same test replaces the scene, as the game does.
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(layer);
+        director()->replaceScene(scene);
+        step(1);
         return layer;
     }
     // The same, up to its first prompt.

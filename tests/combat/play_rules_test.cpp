@@ -139,33 +139,74 @@ TEST_F(PlayRules, EnemiesQueueInFromTheRightAndDashOneAPress) {
     EXPECT_EQ(layer->seqIdx, 1);
 }
 
-TEST_F(PlayRules, ARightKeyKnocksTheEnemyOutWhenItArrivesOnTheQuarterStep) {
-    play(0);
-    step(40);   // the enemy has reached its place
-    audio->take();
-    pressRight();
-    RxnChar* enemy = layer->engaged;
-    ASSERT_NE(enemy, nullptr);
-    enemy->retain();
-    // 43 units at 5 a step: there after 9 steps; checked every 0.05 s (3 steps).
-    bool struck = false;
-    int knockedOutAt = 0;
-    for (int i = 1; i <= 15 && !knockedOutAt; ++i) {
-        step(1);
-        struck = struck || layer->player->act == 1;
-        if (!layer->engaged) knockedOutAt = i;
+// The dashing enemy is looked at every 0.05 s (3 steps) from the press on.
+TEST_F(PlayRules, ARightKeyKnocksTheEnemyOutAtTheFirstLookAfterItArrives) {
+    struct Case {
+        int waited;        // steps from the prompt to the press
+        int knockedOutAt;  // steps after the press
+    } cases[] = {
+        {40, 9},    // from its place at 88: 43 units at 5 a step, there in 9
+        {0, 24},    // from 160, where it came in: there in 23, seen at 24
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pressed " + std::to_string(c.waited) + " steps after the prompt");
+        play(0);
+        step(c.waited);
+        audio->take();
+        pressRight();
+        RxnChar* enemy = layer->engaged;
+        ASSERT_NE(enemy, nullptr);
+        enemy->retain();
+        bool struck = false;
+        int knockedOutAt = 0;
+        for (int i = 1; i <= 30 && !knockedOutAt; ++i) {
+            step(1);
+            struck = struck || layer->player->act == 1;
+            if (!layer->engaged) knockedOutAt = i;
+        }
+        EXPECT_EQ(knockedOutAt, c.knockedOutAt);
+        EXPECT_TRUE(struck);
+        EXPECT_EQ(enemy->getParent(), nullptr);
+        enemy->release();
+        std::vector<RxnChar*> flying = fliers();
+        ASSERT_EQ(flying.size(), 1u);
+        EXPECT_EQ(flying[0]->getPosition(), engine::Vec2(45, 34));   // where the enemy was
+        std::vector<engine::AudioRecord> heard = audio->take();
+        EXPECT_EQ(effectsOf(heard, sfx_hit[0]) + effectsOf(heard, sfx_hit[1]), 1);
+        EXPECT_EQ(layer->lives, 1);
+        EXPECT_FALSE(layer->missed);
     }
-    EXPECT_EQ(knockedOutAt, 9);
-    EXPECT_TRUE(struck);
-    EXPECT_EQ(enemy->getParent(), nullptr);
-    enemy->release();
-    std::vector<RxnChar*> flying = fliers();
-    ASSERT_EQ(flying.size(), 1u);
-    EXPECT_EQ(flying[0]->getPosition(), engine::Vec2(45, 34));   // where the enemy was
-    std::vector<engine::AudioRecord> heard = audio->take();
-    EXPECT_EQ(effectsOf(heard, sfx_hit[0]) + effectsOf(heard, sfx_hit[1]), 1);
-    EXPECT_EQ(layer->lives, 1);
-    EXPECT_FALSE(layer->missed);
+}
+
+// A prompt draws its length, then (for a single key after a run of singles) three draws for the
+// next run, then one draw per key; the next prompt comes half a second after the last key.
+TEST_F(PlayRules, APromptDrawsItsLengthThenItsKeysAndTheNextFollowsHalfASecondLater) {
+    enter(2);
+    step(kFirstPromptStep - 1);
+    layer->singlesLeft = 0;
+    std::srand(4242);
+    int r[16];
+    for (int& v : r) v = std::rand();
+    std::srand(4242);
+    const int before = layer->lastBtn;
+    step(1);
+    const int n = r[0] % 5 + 1;
+    ASSERT_EQ(layer->seqLen, n);
+    int next = n == 1 ? 4 : 1, last = before;
+    for (int k = 0; k < n; ++k) {
+        last = (last + r[next++] % 3 + 1) % 4;
+        EXPECT_EQ(layer->seq[k], last) << "key " << k;
+    }
+    EXPECT_EQ(layer->lastBtn, last);
+
+    while (layer->seqIdx < layer->seqLen) pressRight();
+    EXPECT_FALSE(layer->accepting);
+    step(29);
+    EXPECT_FALSE(layer->accepting);
+    EXPECT_EQ(layer->seqIdx, n);
+    step(1);
+    EXPECT_TRUE(layer->accepting);
+    EXPECT_EQ(layer->seqIdx, 0);
 }
 
 TEST_F(PlayRules, ARightKeyWhileTheLastEnemyDashesKnocksItOutAtOnce) {
