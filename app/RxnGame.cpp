@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/Assets.h"
+#include "combat/RxnPlayLayer.h"
 #include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Layer.h"
@@ -94,7 +95,6 @@ void RxnGame::goBattleInfo() {}
 
 namespace {
 
-// The scene a navigation leads to, or null while that scene does not exist yet.
 engine::Layer* createTitleLayer() { return RxnTitleLayer::create(); }
 
 void goToLayer(engine::Layer* layer) {
@@ -126,8 +126,7 @@ void RxnGame::goTitle() { goToLayer(createTitleLayer()); }
 void RxnGame::goCredit() { goToLayer(RxnCreditLayer::create()); }
 void RxnGame::goPickChar() { goToLayer(RxnPickCharLayer::create()); }
 void RxnGame::goPickLevel() { goToLayer(RxnLevelLayer::create()); }
-// The play scene arrives with the combat code; until then a run leads to the title.
-void RxnGame::goPlay() { goToLayer(nullptr); }
+void RxnGame::goPlay() { goToLayer(RxnPlayLayer::create()); }
 void RxnGame::goDoor() { goToLayer(RxnDoorLayer::create()); }
 
 void RxnGame::ui_logo(engine::Node* parent, float scaleX, float scaleY, float x, float y, float anchorX,
