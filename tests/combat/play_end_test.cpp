@@ -1,6 +1,7 @@
 // Lives, the comeback after a hit, the lost run, and closing a run: high scores, the
 // leaderboard, coins, the stored settings and leaving the scene exactly once.
 #include "engine/scene/Transition.h"
+#include "scenes/RxnDoorLayer.h"
 #include "scenes/RxnTitleLayer.h"
 #include "settings/BridgeSettings.h"
 #include "tests/combat/PlayScene.h"
@@ -215,7 +216,7 @@ TEST_F(PlayEnd, TheSceneIsLeftOnlyOnceWhenBackAndThePendingExitBothCome) {
         EXPECT_EQ(game->lastScore, 2);
         EXPECT_EQ(game->hisym[0], 2);
         step(40);
-        EXPECT_NE(runningLayer<RxnTitleLayer>(), nullptr);
+        EXPECT_NE(runningLayer<RxnDoorLayer>(), nullptr);
     }
 }
 
