@@ -278,7 +278,7 @@ protected:
         ++lookups;
         return files.count(filename) || broken.count(filename) ? "mem:" + filename : "";
     }
-    bool readFromOverlay(const std::string& fullPath, Data& out) override {
+    bool readFromOverlay(const std::string& fullPath, size_t, Data& out) override {
         auto found = files.find(fullPath.substr(4));
         if (fullPath.rfind("mem:", 0) != 0 || found == files.end()) return false;
         out = Data(std::vector<uint8_t>(found->second.begin(), found->second.end()));
