@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/Assets.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Layer.h"
@@ -67,7 +68,9 @@ void RxnGame::save() {
     for (int i = 0; i < 16; ++i) store->setIntegerForKey(key("unlock%d", i).text, unlock[i]);
     store->setIntegerForKey("coin", coin);
     store->setIntegerForKey("lang", lang);
-    store->flush();
+    // The game plays on either way: the progress stays in memory and the next save point tries
+    // again. The store has logged why.
+    if (!store->flush()) engine::log("RxnGame: progress not saved; it is kept until the game ends");
 }
 
 int RxnGame::getUnlockCharCount() const {

@@ -56,6 +56,17 @@ TEST_F(ZipResourcesTest, WithoutArchivesEverythingComesFromLooseFiles) {
     EXPECT_EQ(files->getFileSize("TavomiData/rxn_ui.plist"), 5);
 }
 
+// A member is held to the limit of what the caller reads, as a loose file would be; the archive
+// keeps it for callers that may read more.
+TEST_F(ZipResourcesTest, AMemberOverTheReadersLimitIsNotRead) {
+    const std::string sheet(engine::limits::kSheetFileBytes + 1, '<');
+    ASSERT_TRUE(add("Resources.zip", makeZip({{"Data/TavomiData/big.plist", sheet}}, kEncrypted)));
+    root.write("Data/TavomiData/big.plist", "loose");
+    EXPECT_EQ(files->getStringFromFile("TavomiData/big.plist", engine::limits::kSheetFileBytes), "loose");
+    files->purgeCachedEntries();
+    EXPECT_EQ(files->getStringFromFile("TavomiData/big.plist", sheet.size()).size(), sheet.size());
+}
+
 TEST_F(ZipResourcesTest, MembersAreFoundThroughTheSearchPaths) {
     const std::string sheet(5000, 's');
     ASSERT_TRUE(add("Resources.zip",
