@@ -97,6 +97,8 @@ namespace {
 engine::Layer* createTitleLayer() { return RxnTitleLayer::create(); }
 
 void goToLayer(engine::Layer* layer) {
+    // One way out of a scene: while a change is on its way, another is not even started.
+    if (engine::Director::getInstance()->isChangingScene()) return;
     // A scene that cannot be built must not strand the player: fall back to the title, and if
     // even that fails stay where we are, which is still a live screen.
     if (!layer) layer = createTitleLayer();
@@ -113,6 +115,10 @@ engine::Scene* RxnGame::sceneWithLayer(engine::Layer* layer) {
 }
 
 engine::Scene* RxnGame::goSceneWithLayer(engine::Layer* layer) {
+    // The scene being left still runs its timers and actions through the fade: a second change
+    // from it (or a second tap in the frame of the first) would cut the fade short and build
+    // yet another scene. The first change stands.
+    if (engine::Director::getInstance()->isChangingScene()) return nullptr;
     engine::Scene* scene = sceneWithLayer(layer);
     if (!scene) return nullptr;
     engine::TransitionFade* fade = engine::TransitionFade::create(0.5f, scene);

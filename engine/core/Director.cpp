@@ -96,6 +96,10 @@ void Director::replaceScene(Scene* scene) {
     nextScene_ = scene;
 }
 
+bool Director::isChangingScene() const {
+    return nextScene_ || dynamic_cast<TransitionScene*>(runningScene_);
+}
+
 void Director::setAnimationInterval(float seconds) {
     if (seconds > 0) animationInterval_ = seconds;
 }

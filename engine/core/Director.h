@@ -22,7 +22,8 @@
 // Scenes: the Director retains the running scene and a pending one. A replaced scene gets onExit
 // and cleanup and is released at the end of that frame (autoreleased). A TransitionScene as the
 // next scene keeps the old one running (and drawn) until it ends; touch and key input is
-// blocked meanwhile.
+// blocked meanwhile, and from the moment a scene change is asked for: the scene being left
+// takes no more input.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +82,8 @@ public:
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_; }
     bool isSceneChangePending() const { return nextScene_ != nullptr; }
+    // A change asked for and not over yet: pending, or its transition still running.
+    bool isChangingScene() const;
 
     // One frame, as described above.
     void mainLoop();
