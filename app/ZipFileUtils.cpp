@@ -50,10 +50,14 @@ bool ZipFileUtils::openArchive(const char* name, bool inMemory, ZipResourcesData
         if (!writeDataToFile(bytes->data(), bytes->size(), copy)) return false;
         record.handle = zipreader::openFile(copy);
     }
-    if (!record.handle) return false;
     auto members = std::make_shared<zipreader::Directory>();
-    if (!zipreader::readDirectory(record.handle, archiveBytes, *members)) {
+    if (record.handle && !zipreader::readDirectory(record.handle, archiveBytes, *members)) {
         unzClose(record.handle);
+        record.handle = nullptr;
+    }
+    if (!record.handle) {
+        // A file that could not be read at all has been reported by the read.
+        if (!bytes->empty()) engine::log("ZipFileUtils: \"%s\" is not a readable archive", name);
         return false;
     }
     record.members = members;
@@ -66,10 +70,7 @@ bool ZipFileUtils::addZipResource(const char* name, const char* password, bool i
     ZipResourcesData record;
     record.name = name;
     record.password = password ? password : "";
-    if (!openArchive(name, inMemory, record)) {
-        if (isFileExist(name)) engine::log("ZipFileUtils: \"%s\" is not a readable archive", name);
-        return false;
-    }
+    if (!openArchive(name, inMemory, record)) return false;
     archives_.push_back(std::move(record));
     purgeCachedEntries();   // names resolved before may now come from the archive
     return true;
