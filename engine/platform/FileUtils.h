@@ -116,13 +116,14 @@ public:
     long getFileSize(const std::string& filename);   // -1 when there is no such file
 
     // --- writing (full paths; no search) ------------------------------------------------------
-    bool writeDataToFile(const Data& data, const std::string& fullPath);
-    bool writeDataToFile(const void* bytes, size_t size, const std::string& fullPath);
-    bool writeStringToFile(const std::string& text, const std::string& fullPath);
+    // False when any byte did not reach the file (a full disk shows at the close).
+    [[nodiscard]] bool writeDataToFile(const Data& data, const std::string& fullPath);
+    [[nodiscard]] bool writeDataToFile(const void* bytes, size_t size, const std::string& fullPath);
+    [[nodiscard]] bool writeStringToFile(const std::string& text, const std::string& fullPath);
     bool createDirectory(const std::string& path);       // with all missing parents
     bool removeFile(const std::string& path);
     bool removeDirectory(const std::string& path);       // with everything inside it
-    bool renameFile(const std::string& oldFullPath, const std::string& newFullPath);
+    [[nodiscard]] bool renameFile(const std::string& oldFullPath, const std::string& newFullPath);
 
     // The folder where the game may write, with a trailing "/"; created when first asked for.
     // Default: $XDG_DATA_HOME/Tavomi/ (or ~/.local/share/Tavomi/).

@@ -231,7 +231,7 @@ TEST_F(FileUtilsTest, WritesRenamesAndRemoves) {
     EXPECT_TRUE(files->removeFile(second));
     EXPECT_FALSE(files->removeFile(second));
 
-    files->writeStringToFile("inside", folder + "/inside.txt");
+    ASSERT_TRUE(files->writeStringToFile("inside", folder + "/inside.txt"));
     EXPECT_TRUE(files->removeDirectory(root.path() + "w"));
     EXPECT_FALSE(files->isDirectoryExist(root.path() + "w"));
     EXPECT_FALSE(files->removeDirectory(root.path() + "w"));
