@@ -82,6 +82,18 @@ bool isPlausible(const unz_file_info64& info, uint64_t archiveBytes) {
     }
 }
 
+// Whether the current member's stored bytes, where its local header puts them, are inside the
+// archive. Without this an empty member could point anywhere: read from memory it fails, read
+// through minizip (which never reads for it) it succeeds.
+bool bytesLieInside(unzFile archive, const unz_file_info64& info, uint64_t archiveBytes) {
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) return false;
+    const uint64_t start = unzGetCurrentFileZStreamPos64(archive);
+    unzCloseCurrentFile(archive);
+    return start <= archiveBytes && info.compressed_size <= archiveBytes - start;
+}
+
 // --- member decoding ---------------------------------------------------------------------------
 
 constexpr size_t kChunk = 64 * 1024;
@@ -279,7 +291,7 @@ bool readDirectory(unzFile archive, uint64_t archiveBytes, Directory& out) {
         }
         unz64_file_pos position{};
         if (unzGetFilePos64(archive, &position) != UNZ_OK) return false;
-        if (isSafeMemberName(name) && isPlausible(info, archiveBytes)) {
+        if (isSafeMemberName(name) && isPlausible(info, archiveBytes) && bytesLieInside(archive, info, archiveBytes)) {
             out.emplace(std::move(name),
                         Member{position, info.uncompressed_size, info.compressed_size,
                                static_cast<uint32_t>(info.crc),
