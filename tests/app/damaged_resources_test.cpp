@@ -13,6 +13,7 @@
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextRenderer.h"
 #include "engine/scene/Texture2D.h"
@@ -41,6 +42,7 @@ protected:
         engine::text::closeFonts();
         LocalizedString::Destroy();
         engine::FileUtils::setInstance(nullptr);
+        engine::AutoreleasePool::current().drain();
     }
     static engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
 

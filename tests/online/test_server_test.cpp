@@ -136,6 +136,11 @@ TEST(TestServerWire, IdleAndTricklingClientsAreLetGo) {
 // With its descriptors used up, the server cannot take a connection; once they are free again
 // it must take the next ones.
 TEST(TestServerWire, KeepsAcceptingAfterRunningOutOfDescriptors) {
+#ifdef TAVOMI_SANITIZED
+    // UBSan checks each virtual call through a pipe of its own: a process with no descriptor
+    // left gets every such call reported as broken, and is stopped.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     rlimit ours{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &ours), 0);
     rlimit few = ours;
