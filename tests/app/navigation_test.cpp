@@ -1,6 +1,7 @@
 #include "app/RxnGame.h"
 
 #include "engine/scene/Transition.h"
+#include "platform/SoundHelpers.h"
 #include "scenes/RxnTitleLayer.h"
 #include "tests/support/GameHarness.h"
 #include "ui/SimpleButton.h"
@@ -77,7 +78,10 @@ TEST_F(Navigation, ASecondChangeWhileOneIsUnderwayIsIgnored) {
     step(10);
     ASSERT_NE(dynamic_cast<engine::TransitionFade*>(director()->getRunningScene()), nullptr);
     EXPECT_EQ(RxnGame::goSceneWithLayer(CountedLayer::create()), nullptr);   // during the fade
+    // A refused change builds nothing: the title's set-up would switch the music.
+    last_bgm = "";
     sharedGame()->goTitle();
+    EXPECT_EQ(last_bgm, "");
     step(30);
     EXPECT_EQ(director()->getRunningScene(), first);
     EXPECT_EQ(CountedLayer::alive, 1);
