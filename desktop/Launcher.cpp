@@ -8,6 +8,7 @@
 
 #include "android/AndroidMain.h"
 #include "app/GameApp.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
@@ -117,6 +118,7 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     useUserFolder(options_);
 
     // The phone's start hook, as on the phone: it makes the one GameApp.
+    engine::setDebugLogging(options_.verbose);
     AndroidAppInit(nullptr);
     GameApp* app = runningGameApp();
     app->initGLContextAttrs();

@@ -8,6 +8,7 @@ namespace desktop {
 struct Options {
     bool help = false;
     bool headless = false;
+    bool verbose = false;      // debug lines on standard error too
     std::string script;        // FILE, or "-" for standard input
     std::string record;        // in the window: where the replay script of the run goes
     std::string dataDir;       // resource root; default: the generated data beside the binary
