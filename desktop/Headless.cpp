@@ -130,8 +130,8 @@ private:
         launcher_.runFrame();
     }
 
-    // Draws the current frame without advancing the game: one paused frame into a software
-    // renderer. Frames are otherwise not drawn, which keeps long scripts fast.
+    // Draws the current frame into a software renderer without advancing the game. Frames are
+    // otherwise not drawn, which keeps long scripts fast.
     bool shot(const std::string& path, std::string& error) {
         engine::Director* director = engine::Director::getInstance();
         if (!shooter_) shooter_ = engine::createSoftwareRenderer(width_, height_);
@@ -139,12 +139,11 @@ private:
             error = "cannot draw a frame of " + std::to_string(width_) + " x " + std::to_string(height_);
             return false;
         }
-        bool wasPaused = director->isPaused();
-        director->pause();
+        // Drawn outside the frame loop, so a shot changes nothing in the run, and shows the
+        // frozen frame in the background too.
         director->setRenderer(shooter_.get());
-        director->mainLoop();
+        director->drawScene();
         director->setRenderer(nullptr);
-        if (!wasPaused) director->resume();
         if (engine::saveScreenshot(*shooter_, path)) return true;
         error = "cannot write screenshot '" + path + "'";
         return false;

@@ -141,6 +141,56 @@ TEST_F(Launcher, ScreenshotIsARealPicture) {
     EXPECT_GT(colours.size(), 4u);   // the logo on white, not one flat colour
 }
 
+// The RGBA pixels of a PNG, as (r, g, b) brightness sums and the count of near-white ones.
+struct Brightness {
+    double mean = 0;
+    long whitish = 0;
+};
+Brightness brightnessOf(const fs::path& png) {
+    Brightness b;
+    SDL_Surface* image = IMG_Load(png.string().c_str());
+    if (!image) return b;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(image);
+    if (!rgba) return b;
+    double sum = 0;
+    for (int y = 0; y < rgba->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            const uint8_t* p = row + x * 4;
+            sum += p[0] + p[1] + p[2];
+            b.whitish += p[0] > 220 && p[1] > 220 && p[2] > 220;
+        }
+    }
+    b.mean = sum / (double(rgba->w) * rgba->h);
+    SDL_FreeSurface(rgba);
+    return b;
+}
+
+TEST_F(Launcher, AShotChangesNothingInTheRun) {
+    // Right after a tap that changes the scene, and before a late frame that catches up.
+    auto script = [&](const std::string& shot) {
+        return "wait 3\ntap 63 112\n" + shot + "frame 0.1\nstep 3\ndump\nwait 0.05\n" + shot + "frame 0.1\ndump\n";
+    };
+    LauncherResult plain = play(script(""));
+    LauncherResult shot = play(script("shot " + (userDir / "s.png").string() + "\n"));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    EXPECT_EQ(shot.out, plain.out);
+}
+
+TEST_F(Launcher, AShotInTheBackgroundIsTheFrozenFrameUnderThePausedCue) {
+    const fs::path playing = userDir / "playing.png", paused = userDir / "paused.png";
+    LauncherResult run = play("size 360 640\nwait 3\nshot " + playing.string() + "\nbackground\nshot " +
+                              paused.string() + "\nforeground\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Brightness before = brightnessOf(playing), after = brightnessOf(paused);
+    EXPECT_GT(before.mean, 200);                 // the title's light green
+    EXPECT_LT(after.mean, before.mean * 0.6);    // dimmed
+    EXPECT_GT(after.mean, before.mean * 0.2);    // but still there
+    EXPECT_GT(after.whitish, 1000);              // "paused"
+}
+
 TEST_F(Launcher, WithoutADisplayItSaysSoAndNamesHeadless) {
     LauncherResult run = runProgram({TAVOMI_LAUNCHER, "--data", TAVOMI_DATA_DIR}, "",
                                     {"SDL_VIDEODRIVER=x11", "DISPLAY=:9999", "WAYLAND_DISPLAY="});
