@@ -181,6 +181,16 @@ TEST_F(WindowLauncher, ARunPlayedInTheWindowReplaysHeadlessToTheSameStateAndScen
     xdo({"mousemove", "--window", id, "200", "400", "mousedown", "1", "mousemove", "--window", id, "300", "300",
          "mouseup", "1"});   // a drag that presses nothing
     sleepFor(0.3);
+    // By keys into a run: the X set, the first fighter, the first level; then answers.
+    for (int menu = 0; menu < 3; ++menu) {
+        key("Return");
+        sleepFor(1.2);
+    }
+    sleepFor(3.5);   // the walk-in and "Ready" until the first prompt
+    for (const char* answer : {"a", "b", "x", "y", "Down", "Up"}) {
+        key(answer);
+        sleepFor(0.3);
+    }
     ASSERT_EQ(close(), 0) << readFile(log());
 
     const std::string text = readFile(recording);
@@ -193,6 +203,9 @@ TEST_F(WindowLauncher, ARunPlayedInTheWindowReplaysHeadlessToTheSameStateAndScen
     const std::string windowState = text.substr(state + 9, text.find('\n', state + 1) - state - 9);
     const std::string windowDump = text.substr(dump + 8, text.find('\n', dump + 1) - dump - 8);
     EXPECT_EQ(Json::parse(windowState)["lang"], 1) << "the run did not get to pick English";
+    const Json scene = Json::parse(windowDump);
+    ASSERT_EQ(scene["children"].size(), 1u) << "ended during a scene change";
+    EXPECT_EQ(scene["children"][0]["class"], "RxnPlayLayer") << "the run did not get to play";
 
     // Played headless, in a user folder of its own, it ends in the same state and scene.
     const fs::path elsewhere = userDir / "replay";
