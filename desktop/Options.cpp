@@ -33,9 +33,12 @@ const char* usageText() {
            "In the window the mouse is the finger; the keys A, B, X, Y (or the arrows by the\n"
            "buttons' places: down, right, left, up) and a gamepad's A, B, X, Y press the answer\n"
            "buttons, Escape or Backspace (a gamepad's Back or Start) the back button.\n"
+           "F11 or Alt+Enter toggle full screen, M the sound; F12 writes a screenshot into the\n"
+           "user folder and names it on standard error.\n"
            "Script commands: size W H, step N, frame SECONDS, wait SECONDS, tap X Y,\n"
-           "down|move|up|cancel X Y, key NAME down|up, background, foreground, dump, state,\n"
-           "audio, bridge, shot FILE.png, go SCENE, set FIELD [INDEX] VALUE, quit\n";
+           "down|move|up|cancel X Y, key NAME down|up, pad BUTTON down|up, background,\n"
+           "foreground, dump, state, audio, bridge, shot FILE.png, go SCENE,\n"
+           "set FIELD [INDEX] VALUE, quit\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {

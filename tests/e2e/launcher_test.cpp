@@ -191,6 +191,24 @@ TEST_F(Launcher, AShotInTheBackgroundIsTheFrozenFrameUnderThePausedCue) {
     EXPECT_GT(after.whitish, 1000);              // "paused"
 }
 
+TEST_F(Launcher, ARecordingItCannotMakeStopsItBeforeAnyWindow) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--headless", "--record", "run.txt"}, "--record is for the window"},
+        {{"--record"}, "--record needs a value"},
+        {{"--record", "/no/such/folder/run.txt"}, "cannot write the recording /no/such/folder/run.txt"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {TAVOMI_LAUNCHER, "--data", TAVOMI_DATA_DIR};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        LauncherResult run = runProgram(args, "", {"SDL_VIDEODRIVER=dummy"});
+        EXPECT_EQ(run.status, 2) << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(Launcher, WithoutADisplayItSaysSoAndNamesHeadless) {
     LauncherResult run = runProgram({TAVOMI_LAUNCHER, "--data", TAVOMI_DATA_DIR}, "",
                                     {"SDL_VIDEODRIVER=x11", "DISPLAY=:9999", "WAYLAND_DISPLAY="});
