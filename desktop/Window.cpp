@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "desktop/Launcher.h"
+#include "desktop/SdlInput.h"
 #include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -15,27 +16,6 @@
 
 namespace desktop {
 namespace {
-
-using Key = engine::EventKeyboard::KeyCode;
-
-Key keyFromSdl(SDL_Keycode sym) {
-    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::KEY_A) + (sym - SDLK_a));
-    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::KEY_0) + (sym - SDLK_0));
-    switch (sym) {
-        case SDLK_ESCAPE: return Key::KEY_ESCAPE;
-        case SDLK_AC_BACK: return Key::KEY_BACK;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::KEY_ENTER;
-        case SDLK_SPACE: return Key::KEY_SPACE;
-        case SDLK_BACKSPACE: return Key::KEY_BACKSPACE;
-        case SDLK_TAB: return Key::KEY_TAB;
-        case SDLK_MENU: return Key::KEY_MENU;
-        case SDLK_LEFT: return Key::KEY_LEFT_ARROW;
-        case SDLK_RIGHT: return Key::KEY_RIGHT_ARROW;
-        case SDLK_UP: return Key::KEY_UP_ARROW;
-        case SDLK_DOWN: return Key::KEY_DOWN_ARROW;
-        default: return Key::KEY_NONE;
-    }
-}
 
 // SDL's controller buttons sit by position, so A/B/X/Y mean the same places on every pad.
 HardButton hardButtonFromPad(Uint8 button) {
@@ -87,19 +67,11 @@ int runWindow(const Options& options) {
     {
         Launcher launcher(options);
         launcher.boot(renderer->frameWidth(), renderer->frameHeight(), renderer.get());
-        // Window pixels to frame pixels (they differ on high-density screens).
-        auto toFrame = [&](int x, int y, float& fx, float& fy) {
-            int ww = 1, wh = 1;
-            SDL_GetWindowSize(window, &ww, &wh);
-            fx = x * float(renderer->frameWidth()) / float(ww);
-            fy = y * float(renderer->frameHeight()) / float(wh);
-        };
-        bool mouseDown = false;
+        SdlInput input(launcher, window);
         bool running = true;
         while (running) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
-                float fx = 0, fy = 0;
                 switch (event.type) {
                     case SDL_QUIT: running = false; break;
                     case SDL_WINDOWEVENT:
@@ -111,35 +83,13 @@ int runWindow(const Options& options) {
                             launcher.resizeFrame(w, h);
                         }
                         break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
-                        toFrame(event.button.x, event.button.y, fx, fy);
-                        launcher.touchAtFrame(Launcher::Phase::Down, 0, fx, fy);
-                        mouseDown = true;
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (!mouseDown || event.motion.which == SDL_TOUCH_MOUSEID) break;
-                        toFrame(event.motion.x, event.motion.y, fx, fy);
-                        launcher.touchAtFrame(Launcher::Phase::Move, 0, fx, fy);
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (event.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
-                        toFrame(event.button.x, event.button.y, fx, fy);
-                        launcher.touchAtFrame(Launcher::Phase::Up, 0, fx, fy);
-                        mouseDown = false;
-                        break;
-                    case SDL_KEYDOWN:
-                    case SDL_KEYUP:
-                        if (event.key.repeat) break;
-                        launcher.key(keyFromSdl(event.key.keysym.sym), event.type == SDL_KEYDOWN);
-                        break;
                     case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
                     case SDL_CONTROLLERBUTTONDOWN:
                     case SDL_CONTROLLERBUTTONUP:
                         launcher.pressHardButton(hardButtonFromPad(event.cbutton.button),
                                                  event.type == SDL_CONTROLLERBUTTONDOWN);
                         break;
-                    default: break;
+                    default: input.handle(event, renderer->frameWidth(), renderer->frameHeight()); break;
                 }
             }
             Uint64 frameStart = SDL_GetTicks64();
