@@ -1,0 +1,221 @@
+// The web build in Debian's headless Chromium: the page plays the game as the desktop does.
+// Each browser frame is held against the native headless launcher in the same state: the same
+// scene graph (dump), the same pixels within a small tolerance, the same bridge calls.
+//
+// Run: node --test tests/web/  (scripts/web.sh test builds first and runs this)
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  NativeGame, buttonWithFrame, centreOf, designToPage, findNode, firstDifference, launchBrowser, layerOf,
+  pageDir, serve, shotDir, sleep, until, visibleButtons,
+} from './support.mjs';
+
+// A phone held upright: 360 x 640 CSS pixels at two device pixels each, the desktop's default frame.
+const viewport = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+const frame = { width: viewport.width * viewport.deviceScaleFactor, height: viewport.height * viewport.deviceScaleFactor };
+// Pixels may differ where WebGL and our rasteriser cover an edge differently, never more.
+const kChannelSlack = 24, kMostDifferingPixels = 0.005;
+
+let server, browser, page, consoleLines = [];
+
+before(async () => {
+  fs.mkdirSync(shotDir, { recursive: true });
+  server = await serve(pageDir);
+  browser = await launchBrowser();
+  page = await browser.newPage();
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push(`page error: ${e.message}`));
+  await page.setViewport(viewport);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+const game = {
+  dump: () => page.evaluate(() => (window.Module && Module.tavomi && Module.calledRun ? Module.tavomi.dump() : null)),
+  state: () => page.evaluate(() => Module.tavomi.state()),
+  bridge: () => page.evaluate(() => Module.tavomi.bridge()),
+  stats: () => page.evaluate(() => Module.tavomi.stats()),
+};
+
+async function load() {
+  consoleLines = [];
+  await page.goto(server.url);
+  await until(game.dump, 20000, 'the game to start in the page');
+}
+
+// The scene as it is now in the browser, with its screenshot, taken only while `steady` holds
+// before and after the shot (so the picture is of that scene graph).
+async function steadyShot(steady, name, ms = 10000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const before = await game.dump();
+    if (!before || !steady(before)) {
+      await sleep(15);
+      continue;
+    }
+    const png = Buffer.from(await page.screenshot({ type: 'png' }));
+    const afterwards = await game.dump();
+    if (!firstDifference(before, afterwards)) {
+      fs.writeFileSync(path.join(shotDir, `${name}-browser.png`), png);
+      return { dump: before, png };
+    }
+  }
+  throw new Error(`the ${name} never held still for a screenshot`);
+}
+
+async function nativeShot(native, name) {
+  const file = path.join(shotDir, `${name}-desktop.png`);
+  await native.run(`shot ${file}`);
+  return fs.readFileSync(file);
+}
+
+// Per-pixel comparison, decoded by the browser itself.
+async function comparePixels(a, b) {
+  const scratch = await browser.newPage();
+  try {
+    return await scratch.evaluate(async (a64, b64) => {
+      const decode = async (b64png) => {
+        const bytes = Uint8Array.from(atob(b64png), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                               { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const [x, y] = [await decode(a64), await decode(b64)];
+      if (x.width !== y.width || x.height !== y.height) return { sizes: [x.width, x.height, y.width, y.height] };
+      let worst = 0, differing = 0;
+      for (let i = 0; i < x.data.length; i += 4) {
+        let d = 0;
+        for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(x.data[i + c] - y.data[i + c]));
+        worst = Math.max(worst, d);
+        if (d > 24) ++differing;
+      }
+      return { width: x.width, height: x.height, worst, differing: differing / (x.width * x.height) };
+    }, a.toString('base64'), b.toString('base64'));
+  } finally {
+    await scratch.close();
+  }
+}
+
+function assertSamePixels(result, name) {
+  console.log(`${name}: ${(result.differing * 100).toFixed(3)} % of pixels differ by more than ${kChannelSlack}, ` +
+              `largest difference ${result.worst}`);
+  assert.deepEqual([result.width, result.height], [frame.width, frame.height], `${name} frame size`);
+  assert.ok(result.differing <= kMostDifferingPixels, `${name}: too many pixels differ from the desktop`);
+}
+
+const noTransition = (dump) => dump.children.length === 1 && !/Transition/.test(dump.children[0].class);
+const textRoll = (dump) => dump.children[0].children.at(-1);
+
+async function tap(dump, node) {
+  const at = designToPage(dump, viewport, centreOf(node).x, centreOf(node).y);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+test('the logo and then the title appear as on the desktop', async () => {
+  await load();
+  const native = new NativeGame(frame.width, frame.height);
+  try {
+    // The logo, faded in and held.
+    const logoSteady = (d) => layerOf(d) === 'InitWorld' && d.children[0].children[1].opacity === 255;
+    const logo = await steadyShot(logoSteady, 'logo');
+    await native.run('wait 1.0');
+    const nativeLogo = await native.dump();
+    assert.equal(firstDifference(logo.dump, nativeLogo), null, 'logo scene graph');
+    assertSamePixels(await comparePixels(logo.png, await nativeShot(native, 'logo')), 'logo');
+
+    // The title, once the cross-fade is over, while its credit line is fully shown.
+    const titleSteady = (d) => noTransition(d) && layerOf(d) === 'RxnTitleLayer' && textRoll(d).opacity === 255;
+    const title = await steadyShot(titleSteady, 'title');
+    for (let i = 0; i < 600; ++i) {
+      await native.run('wait 0.05');
+      const d = await native.dump();
+      if (titleSteady(d) && textRoll(d).text === textRoll(title.dump).text) break;
+    }
+    assert.equal(firstDifference(title.dump, await native.dump()), null, 'title scene graph');
+    assertSamePixels(await comparePixels(title.png, await nativeShot(native, 'title')), 'title');
+
+    // The Java bridge heard the same from both: the title hides the banner.
+    assert.deepEqual(await game.bridge(), await native.bridge());
+  } finally {
+    await native.close();
+  }
+});
+
+test('a tap on a mode button leads on to the scene the desktop reaches', async () => {
+  const title = await until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && layerOf(d) === 'RxnTitleLayer' ? d : null;
+  }, 10000, 'the title');
+  const modeButton = visibleButtons(title).find((b) => b.children.some((c) => c.class === 'Label'));
+  await tap(title, modeButton);
+  const next = await until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && (await game.state()).mode !== 0 ? d : null;
+  }, 10000, 'the next scene after the mode button');
+
+  // The desktop, tapped at the same design point once its title is up.
+  const native = new NativeGame(frame.width, frame.height);
+  try {
+    await native.run('wait 2.5');
+    const at = centreOf(modeButton);
+    await native.run(`tap ${at.x} ${at.y}`);
+    const nativeState = await native.run('wait 1.0');
+    assert.equal(layerOf(next), layerOf(await native.dump()));
+    assert.equal((await game.state()).mode, nativeState.mode);
+    console.log(`the mode button led to ${layerOf(next)}`);
+  } finally {
+    await native.close();
+  }
+});
+
+test('sound starts on a touch, also after the browser has stopped it again', async () => {
+  const sound = () => page.evaluate(() => Module.SDL2.audioContext.state);
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  assert.equal(await sound(), 'suspended');
+  // A touch on no button: the letterbox strip below a tall phone's design area, or the top edge.
+  await page.touchscreen.tap(2, 2);
+  await until(async () => (await sound()) === 'running', 5000, 'the sound to run after a touch');
+});
+
+test('a language picked is kept over a reload, also when the first write to storage fails', async () => {
+  await load();
+  let title = await until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && layerOf(d) === 'RxnTitleLayer' ? d : null;
+  }, 10000, 'the title');
+  // The next write to IndexedDB throws; the one after it is let through.
+  await page.evaluate(() => {
+    const transaction = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (...args) {
+      IDBDatabase.prototype.transaction = transaction;
+      throw new DOMException('storage is full', 'QuotaExceededError');
+    };
+  });
+  await tap(title, buttonWithFrame(title, 'lang_ch.png'));
+  const flags = await until(async () => {
+    const d = await game.dump();
+    return d && buttonWithFrame(d, 'lang_en.png') ? d : null;
+  }, 5000, 'the language flags');
+  await tap(flags, buttonWithFrame(flags, 'lang_en.png'));
+  await until(async () => (await game.state()).lang === 1, 5000, 'English to be picked');
+  await until(() => page.evaluate(() => Module.saves.synced > 0), 10000, 'the save to reach browser storage');
+  assert.ok(consoleLines.some((l) => /saving to browser storage failed.*trying again/.test(l)),
+            'the failed write is logged');
+
+  await load();
+  title = await until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && layerOf(d) === 'RxnTitleLayer' ? d : null;
+  }, 10000, 'the title after the reload');
+  assert.equal((await game.state()).lang, 1);
+  assert.ok(findNode(title, (n) => n.frame === 'logo_e.png'), 'the title shows the English logo');
+});
