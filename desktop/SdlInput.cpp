@@ -29,6 +29,14 @@ int SdlInput::touchOf(SDL_FingerID finger) const {
     return -1;
 }
 
+void SdlInput::cancelFingers() {
+    for (int slot = 0; slot < kMaxFingers; ++slot) {
+        if (!fingerDown_[slot]) continue;
+        fingerDown_[slot] = false;
+        launcher_.touchAtFrame(Launcher::Phase::Cancel, slot + 1, fingerAt_[slot][0], fingerAt_[slot][1]);
+    }
+}
+
 void SdlInput::handle(const SDL_Event& event, int frameWidth, int frameHeight) {
     using Phase = Launcher::Phase;
     // Window pixels to frame pixels (they differ on high-density screens).
@@ -39,7 +47,10 @@ void SdlInput::handle(const SDL_Event& event, int frameWidth, int frameHeight) {
     };
     // Fingers come in 0..1 across the window.
     auto finger = [&](Phase phase, int id) {
-        launcher_.touchAtFrame(phase, id, event.tfinger.x * float(frameWidth), event.tfinger.y * float(frameHeight));
+        float* at = fingerAt_[id - 1];
+        at[0] = event.tfinger.x * float(frameWidth);
+        at[1] = event.tfinger.y * float(frameHeight);
+        launcher_.touchAtFrame(phase, id, at[0], at[1]);
     };
     // The mouse SDL makes up from fingers is not a second finger.
     auto realMouse = [](Uint32 which) { return which != SDL_TOUCH_MOUSEID; };

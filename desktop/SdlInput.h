@@ -22,6 +22,10 @@ public:
     // alone. The frame size is that of the renderer, in pixels.
     void handle(const SDL_Event& event, int frameWidth, int frameHeight);
 
+    // The system took the fingers away (a browser's touchcancel, which SDL reports as the
+    // fingers lifting): their touches are cancelled, so no button acts on them.
+    void cancelFingers();
+
     // The mouse is touch 0, fingers take 1..kMaxFingers; key presses use ids above those.
     static constexpr int kMaxFingers = 10;
 
@@ -34,6 +38,7 @@ private:
     bool mouseDown_ = false;
     bool fingerDown_[kMaxFingers] = {};
     SDL_FingerID fingers_[kMaxFingers] = {};
+    float fingerAt_[kMaxFingers][2] = {};   // last frame position of each finger
 };
 
 }  // namespace desktop

@@ -16,13 +16,13 @@
 #include "desktop/Launcher.h"
 #include "desktop/SceneDump.h"
 #include "desktop/SdlInput.h"
-#include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/platform/AudioEngine.h"
 #include "platform/ObjCalls.h"
+#include "web/CanvasRenderer.h"
 #include "web/SaveWatch.h"
 
 namespace {
@@ -49,7 +49,7 @@ void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             int w = 0, h = 0;
-            SDL_GetRendererOutputSize(SDL_GetRenderer(page.window), &w, &h);
+            SDL_GetWindowSizeInPixels(page.window, &w, &h);
             page.launcher->resizeFrame(w, h);
             break;
         }
@@ -77,17 +77,15 @@ void animationFrame() {
 }
 
 std::unique_ptr<engine::Renderer> createRenderer(SDL_Window* window, const char*& name) {
-    // WebGL where the browser has it; else our rasteriser, with a canvas only to show frames.
+    // WebGL where the browser has it; else our rasteriser.
     if (std::unique_ptr<engine::Renderer> accelerated = engine::SdlRenderer::createForWindow(window)) {
         name = "accelerated";
         return accelerated;
     }
-    SDL_Renderer* presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!presenter) return nullptr;
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(presenter, &w, &h);
+    SDL_GetWindowSizeInPixels(window, &w, &h);
     name = "software";
-    return std::make_unique<desktop::SoftwareWindowRenderer>(presenter, w, h);
+    return std::make_unique<web::CanvasRenderer>(w, h);
 }
 
 }  // namespace
@@ -126,6 +124,12 @@ EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
                   g_page ? g_page->firstFrameMs : 0.0);
     text = buffer;
     return text.c_str();
+}
+
+// The browser took the fingers away (touchcancel, which page.js keeps from SDL, since SDL
+// would report it as the fingers lifting and the buttons under them would act).
+EMSCRIPTEN_KEEPALIVE void tavomi_cancel_touches() {
+    if (g_page) g_page->input->cancelFingers();
 }
 
 // Seconds taken by `steps` frames of one fixed step each, made as the headless launcher's

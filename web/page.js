@@ -16,7 +16,9 @@ Module.setStatus = function (text) {
   status.hidden = !text;
 };
 
-var saves = { synced: 0, failures: 0, busy: false, again: false, retry: null, readable: true };
+// `timeoutMs`: a write that has neither finished nor failed by then counts as failed (a storage
+// error can leave it hanging for good).
+var saves = { synced: 0, failures: 0, busy: false, again: false, retry: null, readable: true, timeoutMs: 10000 };
 Module.saves = saves;
 
 Module.preRun = (Module.preRun || []).concat(function () {
@@ -43,7 +45,11 @@ Module.persistSaves = function persist() {
   saves.retry = null;
   saves.busy = true;
   saves.again = false;
-  FS.syncfs(false, function (error) {
+  var settled = false;
+  function finish(error) {
+    if (settled) return;
+    settled = true;
+    clearTimeout(watchdog);
     saves.busy = false;
     if (error) {
       saves.failures++;
@@ -55,7 +61,9 @@ Module.persistSaves = function persist() {
     saves.failures = 0;
     saves.synced++;
     if (saves.again) persist();
-  });
+  }
+  var watchdog = setTimeout(function () { finish('no answer from storage'); }, saves.timeoutMs);
+  FS.syncfs(false, finish);
 };
 
 // A hidden page may not run its timers again: a save waiting for its retry goes now.
@@ -70,6 +78,13 @@ function resumeSound() {
 ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
   document.addEventListener(type, resumeSound, true);
 });
+
+// A touch the browser takes back (touchcancel) must not reach SDL, which reports it as a finger
+// lifted: the button under it would act. The game cancels its touches instead.
+window.addEventListener('touchcancel', function (event) {
+  event.stopPropagation();
+  if (runtimeInitialized) _tavomi_cancel_touches();
+}, true);
 
 // The game as the headless launcher's dump, state and bridge commands show it, for tests and
 // for a look from the browser's console.

@@ -16,8 +16,8 @@ import {
 // A phone held upright: 360 x 640 CSS pixels at two device pixels each, the desktop's default frame.
 const viewport = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 const frame = { width: viewport.width * viewport.deviceScaleFactor, height: viewport.height * viewport.deviceScaleFactor };
-// Pixels may differ where WebGL and our rasteriser cover an edge differently, never more.
-const kChannelSlack = 24, kMostDifferingPixels = 0.005;
+// WebGL may round a colour or cover an edge pixel differently from our rasteriser; nothing more.
+const kChannelSlack = 8, kMostDifferingPixels = 0.001;
 
 let server, browser, page, consoleLines = [];
 
@@ -79,7 +79,7 @@ async function nativeShot(native, name) {
 async function comparePixels(a, b) {
   const scratch = await browser.newPage();
   try {
-    return await scratch.evaluate(async (a64, b64) => {
+    return await scratch.evaluate(async (a64, b64, slack) => {
       const decode = async (b64png) => {
         const bytes = Uint8Array.from(atob(b64png), (c) => c.charCodeAt(0));
         const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
@@ -96,10 +96,10 @@ async function comparePixels(a, b) {
         let d = 0;
         for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(x.data[i + c] - y.data[i + c]));
         worst = Math.max(worst, d);
-        if (d > 24) ++differing;
+        if (d > slack) ++differing;
       }
       return { width: x.width, height: x.height, worst, differing: differing / (x.width * x.height) };
-    }, a.toString('base64'), b.toString('base64'));
+    }, a.toString('base64'), b.toString('base64'), kChannelSlack);
   } finally {
     await scratch.close();
   }
@@ -120,41 +120,64 @@ async function tap(dump, node) {
   await page.touchscreen.tap(at.x, at.y);
 }
 
-test('the logo and then the title appear as on the desktop', async () => {
+async function titleUp() {
+  if (!page.url().startsWith(server.url)) await load();
+  return until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && layerOf(d) === 'RxnTitleLayer' ? d : null;
+  }, 10000, 'the title');
+}
+
+// The logo, faded in and held, then the title once the cross-fade is over and its credit line is
+// fully shown; the desktop is stepped to the same point of the same line.
+async function logoAndTitleAsOnTheDesktop(browserKind) {
   await load();
   const native = new NativeGame(frame.width, frame.height);
   try {
-    // The logo, faded in and held.
     const logoSteady = (d) => layerOf(d) === 'InitWorld' && d.children[0].children[1].opacity === 255;
-    const logo = await steadyShot(logoSteady, 'logo');
+    const logo = await steadyShot(logoSteady, `logo-${browserKind}`);
     await native.run('wait 1.0');
-    const nativeLogo = await native.dump();
-    assert.equal(firstDifference(logo.dump, nativeLogo), null, 'logo scene graph');
-    assertSamePixels(await comparePixels(logo.png, await nativeShot(native, 'logo')), 'logo');
+    assert.equal(firstDifference(logo.dump, await native.dump()), null, 'logo scene graph');
+    assertSamePixels(await comparePixels(logo.png, await nativeShot(native, `logo-${browserKind}`)), `logo, ${browserKind}`);
 
-    // The title, once the cross-fade is over, while its credit line is fully shown.
     const titleSteady = (d) => noTransition(d) && layerOf(d) === 'RxnTitleLayer' && textRoll(d).opacity === 255;
-    const title = await steadyShot(titleSteady, 'title');
+    const title = await steadyShot(titleSteady, `title-${browserKind}`);
     for (let i = 0; i < 600; ++i) {
       await native.run('wait 0.05');
       const d = await native.dump();
       if (titleSteady(d) && textRoll(d).text === textRoll(title.dump).text) break;
     }
     assert.equal(firstDifference(title.dump, await native.dump()), null, 'title scene graph');
-    assertSamePixels(await comparePixels(title.png, await nativeShot(native, 'title')), 'title');
+    assertSamePixels(await comparePixels(title.png, await nativeShot(native, `title-${browserKind}`)), `title, ${browserKind}`);
 
     // The Java bridge heard the same from both: the title hides the banner.
     assert.deepEqual(await game.bridge(), await native.bridge());
   } finally {
     await native.close();
   }
+}
+
+test('the logo and then the title appear as on the desktop', async () => {
+  await logoAndTitleAsOnTheDesktop('default');
+  console.log(`the page drew with the ${(await game.stats()).renderer} renderer`);
+});
+
+test('without WebGL the page draws with our rasteriser, as on the desktop', async () => {
+  const shared = { browser, page };
+  browser = await launchBrowser(['--disable-webgl']);
+  page = await browser.newPage();
+  await page.setViewport(viewport);
+  try {
+    await logoAndTitleAsOnTheDesktop('no-webgl');
+    assert.equal((await game.stats()).renderer, 'software');
+  } finally {
+    await browser.close();
+    ({ browser, page } = shared);
+  }
 });
 
 test('a tap on a mode button leads on to the scene the desktop reaches', async () => {
-  const title = await until(async () => {
-    const d = await game.dump();
-    return d && noTransition(d) && layerOf(d) === 'RxnTitleLayer' ? d : null;
-  }, 10000, 'the title');
+  const title = await titleUp();
   const modeButton = visibleButtons(title).find((b) => b.children.some((c) => c.class === 'Label'));
   await tap(title, modeButton);
   const next = await until(async () => {
@@ -186,18 +209,51 @@ test('sound starts on a touch, also after the browser has stopped it again', asy
   await until(async () => (await sound()) === 'running', 5000, 'the sound to run after a touch');
 });
 
-test('a language picked is kept over a reload, also when the first write to storage fails', async () => {
-  await load();
-  let title = await until(async () => {
+test('two fingers press two buttons at once', async () => {
+  const title = await titleUp();
+  await game.bridge();   // what building the title asked of the bridge is not what we look for
+
+  const [first, second] = visibleButtons(title).filter((b) => b.children.some((c) => c.class === 'Label'));
+  const touchPoint = (node, id) => ({ ...designToPage(title, viewport, centreOf(node).x, centreOf(node).y), id });
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [touchPoint(first, 1)] });
+  await cdp.send('Input.dispatchTouchEvent',
+                 { type: 'touchStart', touchPoints: [touchPoint(first, 1), touchPoint(second, 2)] });
+  // A pressed button grows to 1.1.
+  const grown = (d, b) => findNode(d, (n) => n.class === 'SimpleButton' && n.y !== b.y && Math.abs(n.y + n.h / 2 - (b.y + b.h / 2)) < 0.01 && n.w > b.w * 1.05);
+  await until(async () => {
     const d = await game.dump();
-    return d && noTransition(d) && layerOf(d) === 'RxnTitleLayer' ? d : null;
-  }, 10000, 'the title');
-  // The next write to IndexedDB throws; the one after it is let through.
+    return grown(d, first) && grown(d, second);
+  }, 5000, 'both buttons to be held down');
+  // Taken away again: neither button acts.
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+  await until(async () => {
+    const d = await game.dump();
+    return !grown(d, first) && !grown(d, second);
+  }, 5000, 'both buttons to be let go');
+  // No scene change begins, and no new scene asks the bridge for its banner.
+  for (const end = Date.now() + 800; Date.now() < end; await sleep(20))
+    assert.ok(noTransition(await game.dump()), 'no scene change after the touches were cancelled');
+  assert.deepEqual(await game.bridge(), []);
+});
+
+test('a language picked is kept over a reload, also when writes to storage fail', async () => {
+  await load();
+  let title = await titleUp();
+  // The next write to IndexedDB throws; the one after it is aborted, as when storage is full,
+  // which leaves the write without an answer; the third goes through.
   await page.evaluate(() => {
+    Module.saves.timeoutMs = 300;
     const transaction = IDBDatabase.prototype.transaction;
-    IDBDatabase.prototype.transaction = function (...args) {
-      IDBDatabase.prototype.transaction = transaction;
-      throw new DOMException('storage is full', 'QuotaExceededError');
+    let writes = 0;
+    IDBDatabase.prototype.transaction = function (stores, mode) {
+      const made = transaction.call(this, stores, mode);
+      if (mode !== 'readwrite') return made;
+      ++writes;
+      if (writes === 1) throw new DOMException('storage is full', 'QuotaExceededError');
+      if (writes === 2) made.abort();
+      if (writes >= 2) IDBDatabase.prototype.transaction = transaction;
+      return made;
     };
   });
   await tap(title, buttonWithFrame(title, 'lang_ch.png'));
@@ -207,15 +263,13 @@ test('a language picked is kept over a reload, also when the first write to stor
   }, 5000, 'the language flags');
   await tap(flags, buttonWithFrame(flags, 'lang_en.png'));
   await until(async () => (await game.state()).lang === 1, 5000, 'English to be picked');
-  await until(() => page.evaluate(() => Module.saves.synced > 0), 10000, 'the save to reach browser storage');
-  assert.ok(consoleLines.some((l) => /saving to browser storage failed.*trying again/.test(l)),
-            'the failed write is logged');
+  await until(() => page.evaluate(() => Module.saves.synced > 0), 15000, 'the save to reach browser storage');
+  const failures = consoleLines.filter((l) => /saving to browser storage failed.*trying again/.test(l));
+  assert.equal(failures.length, 2, `both failed writes are logged: ${failures.join(' | ')}`);
+  assert.ok(/no answer from storage/.test(failures[1]));
 
   await load();
-  title = await until(async () => {
-    const d = await game.dump();
-    return d && noTransition(d) && layerOf(d) === 'RxnTitleLayer' ? d : null;
-  }, 10000, 'the title after the reload');
+  title = await titleUp();
   assert.equal((await game.state()).lang, 1);
   assert.ok(findNode(title, (n) => n.frame === 'logo_e.png'), 'the title shows the English logo');
 });

@@ -49,12 +49,13 @@ export async function serve(root) {
   return { url: `http://127.0.0.1:${server.address().port}/`, sent, close: () => new Promise((r) => server.close(r)) };
 }
 
-// Debian's Chromium, headless, on a fresh profile; nothing is downloaded.
-export async function launchBrowser() {
+// Debian's Chromium, headless, on a fresh profile; nothing is downloaded. `extraArgs` for
+// switches such as --disable-webgl.
+export async function launchBrowser(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tavomi-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-                '--autoplay-policy=user-gesture-required', 'about:blank'];
+                '--autoplay-policy=user-gesture-required', ...extraArgs, 'about:blank'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: process.env.TAVOMI_CHROMIUM || '/usr/bin/chromium',
                                            ignoreDefaultArgs: true, pipe: true, args });
