@@ -34,6 +34,13 @@ apt_install() {
 do_setup() {
   bash "$here/scripts/setup.sh"
   apt_install emscripten chromium dpkg-dev xz-utils bzip2 python3
+  # The page test drives the system's Chromium with puppeteer-core (pinned; it never fetches a
+  # browser, and its install scripts are not run).
+  local version=23.11.1 node_dir="$web_deps/node"
+  if ! grep -qs "\"version\": \"$version\"" "$node_dir/node_modules/puppeteer-core/package.json"; then
+    mkdir -p "$node_dir"
+    npm install --prefix "$node_dir" --ignore-scripts --no-audit --no-fund --silent "puppeteer-core@$version"
+  fi
 }
 
 # --- dependencies ------------------------------------------------------------------------------
@@ -145,16 +152,16 @@ minizip_dep() {
   stamp_for minizip "$source"
   [ -f "$stamp" ] && return
   echo "web: building minizip" >&2
-  local build="$web_deps/build/minizip" version
-  rm -rf "$build" && mkdir -p "$build" "$prefix/include/minizip" "$prefix/lib/pkgconfig"
+  local build="$web_deps/build/minizip"
+  rm -rf "$build" "$build.log" && mkdir -p "$build" "$prefix/include/minizip" "$prefix/lib/pkgconfig"
   for c in ioapi mztools unzip zip; do
-    emcc -O2 -I"$prefix/include" -c "$source/$c.c" -o "$build/$c.o"
+    emcc -O2 -I"$prefix/include" -c "$source/$c.c" -o "$build/$c.o" >> "$build.log" 2>&1 ||
+      { tail -30 "$build.log" >&2; exit 1; }
   done
   emar rcs "$prefix/lib/libminizip.a" "$build"/*.o
   cp "$source"/{crypt,ioapi,mztools,unzip,zip}.h "$prefix/include/minizip/"
-  version=$(sed -n 's/^AC_INIT(\[[^]]*\], *\[\([^]]*\)\].*/\1/p' "$source/configure.ac")
   sed -e "s|@prefix@|$prefix|; s|@exec_prefix@|\${prefix}|; s|@libdir@|\${prefix}/lib|" \
-      -e "s|@includedir@|\${prefix}/include|; s|@PACKAGE_VERSION@|${version:-1.1}|" \
+      -e "s|@includedir@|\${prefix}/include|; s|@PACKAGE_VERSION@|$upstream|" \
       "$source/minizip.pc.in" > "$prefix/lib/pkgconfig/minizip.pc"
   rm -rf "$build"
   touch "$stamp"
@@ -232,10 +239,19 @@ do_build() {
   echo "web: the page is in $page (scripts/web.sh serve)"
 }
 
+do_test() {
+  TAVOMI_WEB_NODE_MODULES="$web_deps/node/node_modules" node --test "$here/tests/web/"
+  TAVOMI_WEB_NODE_MODULES="$web_deps/node/node_modules" node "$here/tests/web/measure.mjs"
+}
+
 case "${1:-all}" in
   setup) do_setup ;;
   deps) do_deps ;;
   build) do_build ;;
   all) do_setup && do_deps && do_build ;;
+  test) do_setup && do_deps && do_build && do_test ;;
+  serve)
+    echo "web: http://127.0.0.1:${2:-8080}/"
+    exec python3 -m http.server --bind 127.0.0.1 --directory "$page" "${2:-8080}" ;;
   *) echo "usage: scripts/web.sh [setup | deps | build | serve [PORT] | test]" >&2; exit 2 ;;
 esac

@@ -40,7 +40,7 @@ struct Page {
     std::unique_ptr<desktop::Launcher> launcher;
     std::unique_ptr<desktop::SdlInput> input;
     web::SaveWatch saves{kSaveDir};
-    double firstFrameMs = 0;   // since the page began to load
+    double firstFrameMs = 0;
 };
 
 Page* g_page = nullptr;
@@ -113,15 +113,16 @@ EMSCRIPTEN_KEEPALIVE const char* tavomi_bridge() {
     return text.c_str();
 }
 
-// {"renderer": "accelerated" or "software", "frames": frames drawn, "firstFrameMs": when the
-// first was}
+// {"renderer": "accelerated" or "software", "frame": [width, height] in pixels, "frames": frames
+// drawn, "firstFrameMs": when the first was, since the page began to load}
 EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
     static std::string text;
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, "{\"renderer\":\"%s\",\"frames\":%llu,\"firstFrameMs\":%.3f}",
-                  g_page ? g_page->rendererName : "",
+    if (!g_page) return "{}";
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer, "{\"renderer\":\"%s\",\"frame\":[%d,%d],\"frames\":%llu,\"firstFrameMs\":%.3f}",
+                  g_page->rendererName, g_page->renderer->frameWidth(), g_page->renderer->frameHeight(),
                   static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()),
-                  g_page ? g_page->firstFrameMs : 0.0);
+                  g_page->firstFrameMs);
     text = buffer;
     return text.c_str();
 }

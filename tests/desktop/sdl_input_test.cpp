@@ -162,4 +162,37 @@ TEST_F(SdlInputTest, TheMouseIsTouchZeroScaledFromWindowToFrameAndItsTwinOfAFing
     EXPECT_FLOAT_EQ(seen[2].y, 40 * 5.0f);
 }
 
+TEST_F(SdlInputTest, KeysReachTheGameAsItsOwnKeysAndRepeatsDoNot) {
+    std::vector<std::string> keys;
+    auto* listener = engine::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](engine::EventKeyboard::KeyCode k, engine::Event*) {
+        keys.push_back("down " + engine::EventKeyboard::nameOfKeyCode(k));
+    };
+    listener->onKeyReleased = [&](engine::EventKeyboard::KeyCode k, engine::Event*) {
+        keys.push_back("up " + engine::EventKeyboard::nameOfKeyCode(k));
+    };
+    director()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 2);
+    auto key = [&](Uint32 type, SDL_Keycode sym, Uint8 repeat) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = sym;
+        event.key.repeat = repeat;
+        input->handle(event, kFrameW, kFrameH);
+    };
+    key(SDL_KEYDOWN, SDLK_x, 0);
+    key(SDL_KEYDOWN, SDLK_x, 1);
+    key(SDL_KEYUP, SDLK_x, 0);
+    key(SDL_KEYDOWN, SDLK_ESCAPE, 0);
+    key(SDL_KEYDOWN, SDLK_LEFT, 0);
+    key(SDL_KEYDOWN, SDLK_7, 0);
+    const std::vector<std::string> expected = {
+        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_X),
+        "up " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_X),
+        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_ESCAPE),
+        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_LEFT_ARROW),
+        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_7),
+    };
+    EXPECT_EQ(keys, expected);
+}
+
 }  // namespace

@@ -176,7 +176,28 @@ test('without WebGL the page draws with our rasteriser, as on the desktop', asyn
   }
 });
 
+test('the page fills an upright phone and follows it when turned', async () => {
+  const phone = { width: 393, height: 852, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+  await page.setViewport(phone);
+  try {
+    await load();
+    const title = await titleUp();
+    // Every device pixel is the game's; a tall screen keeps the width of 120 and grows in height.
+    assert.deepEqual((await game.stats()).frame, [1179, 2556]);
+    assert.equal(title.w, 120);
+    assert.ok(Math.abs(title.h - 120 / 1179 * 2556) < 1e-3, `design height ${title.h}`);
+    // Turned on its side: the frame follows, the design stays and is letterboxed at the sides.
+    await page.setViewport({ ...phone, width: phone.height, height: phone.width });
+    await until(async () => (await game.stats()).frame[0] === 2556, 5000, 'the frame to follow the turn');
+    assert.deepEqual((await game.stats()).frame, [2556, 1179]);
+    assert.equal((await game.dump()).w, 120);
+  } finally {
+    await page.setViewport(viewport);
+  }
+});
+
 test('a tap on a mode button leads on to the scene the desktop reaches', async () => {
+  await load();
   const title = await titleUp();
   const modeButton = visibleButtons(title).find((b) => b.children.some((c) => c.class === 'Label'));
   await tap(title, modeButton);
