@@ -196,6 +196,24 @@ test('the page fills an upright phone and follows it when turned', async () => {
   }
 });
 
+test('a hidden page is the app in the background: its time stands still', async () => {
+  await load();
+  // The logo held at full strength, 1 s before the title is due.
+  await until(async () => {
+    const d = await game.dump();
+    return d && layerOf(d) === 'InitWorld' && d.children[0].children[1].opacity === 255;
+  }, 10000, 'the logo');
+  const other = await browser.newPage();
+  await other.bringToFront();
+  assert.ok(await page.evaluate(() => document.hidden));
+  await sleep(3000);
+  await page.bringToFront();
+  await other.close();
+  // Back in view, the game goes on from where it was: the logo is still up.
+  await sleep(100);
+  assert.equal(layerOf(await game.dump()), 'InitWorld');
+});
+
 test('a tap on a mode button leads on to the scene the desktop reaches', async () => {
   await load();
   const title = await titleUp();
