@@ -5,7 +5,7 @@
 #ifdef __ANDROID__
 #include <android/log.h>
 #else
-#include <cstdio>
+#include "engine/base/Log.h"
 #endif
 
 namespace {
@@ -21,7 +21,8 @@ void writeStartLine() {
 #ifdef __ANDROID__
     __android_log_write(ANDROID_LOG_DEBUG, "main", "AndroidAppInit");
 #else
-    std::fprintf(stderr, "D/main: AndroidAppInit\n");
+    // A debug line, as on the phone, where it goes to the system log and not to a terminal.
+    engine::logDebug("D/main: AndroidAppInit");
 #endif
 }
 

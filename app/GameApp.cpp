@@ -1,6 +1,9 @@
 #include "app/GameApp.h"
 
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "app/InitWorld.h"
 #include "app/ArchiveSettings.h"
@@ -13,7 +16,22 @@ namespace {
 
 GameData* g_gameData = nullptr;
 
+// Where the resources are: the loose folders under the resource root, and the archive over them.
+const char* const kSearchPaths[] = {"Data", "Data/TavomiData", "Data/fonts"};
+constexpr const char* kArchiveName = "Resources.zip";
+
 }  // namespace
+
+bool holdsGameData(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_regular_file(fs::path(root) / kArchiveName, error)) return true;
+    for (const char* folder : kSearchPaths) {
+        const fs::path path = fs::path(root) / folder;
+        if (fs::is_directory(path, error) && !fs::is_empty(path, error)) return true;
+    }
+    return false;
+}
 
 engine::Size designSizeForFrame(const engine::Size& frame) {
     float w = frame.width, h = frame.height;
@@ -54,9 +72,9 @@ bool GameApp::applicationDidFinishLaunching() {
     // The Director's frame loop is the fixed-step loop the game's timing relies on.
 
     ZipFileUtils* files = ZipFileUtils::getInstance();
-    files->setSearchPaths({"Data", "Data/TavomiData", "Data/fonts"});
+    files->setSearchPaths({std::begin(kSearchPaths), std::end(kSearchPaths)});
     // A missing or damaged archive just means every resource comes from the loose folders.
-    files->addZipResource("Resources.zip", kArchivePassword, true);
+    files->addZipResource(kArchiveName, kArchivePassword, true);
 
     director->runWithScene(InitWorld::scene());
     return true;

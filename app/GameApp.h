@@ -4,6 +4,8 @@
 // coming back starts it again.
 #pragma once
 
+#include <string>
+
 #include "engine/base/Geometry.h"
 #include "engine/core/Application.h"
 
@@ -19,6 +21,10 @@ public:
 // The design size for a frame of `frame` pixels: 120 wide and as tall as the frame's shape
 // asks, but at least 224 high, and then at most 140 wide.
 engine::Size designSizeForFrame(const engine::Size& frame);
+
+// Whether the resource root `root` holds the game's resources: the archive, or a resource
+// folder that is not empty. A shell checks it before it starts the game on a folder.
+bool holdsGameData(const std::string& root);
 
 // The running GameApp (made by the start hook through CreateGameApp), or null.
 GameApp* runningGameApp();

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "app/Assets.h"
+#include "combat/RxnPlayLayer.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/scene/Layer.h"
@@ -13,7 +15,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/scene/Transition.h"
+#include "scenes/RxnCreditLayer.h"
 #include "scenes/RxnDoorLayer.h"
+#include "scenes/RxnLevelLayer.h"
+#include "scenes/RxnPickCharLayer.h"
 #include "scenes/RxnTitleLayer.h"
 
 namespace {
@@ -68,7 +73,9 @@ void RxnGame::save() {
     for (int i = 0; i < 16; ++i) store->setIntegerForKey(key("unlock%d", i).text, unlock[i]);
     store->setIntegerForKey("coin", coin);
     store->setIntegerForKey("lang", lang);
-    store->flush();
+    // The game plays on either way: the progress stays in memory and the next save point tries
+    // again. The store has logged why.
+    if (!store->flush()) engine::log("RxnGame: progress not saved; it is kept until the game ends");
 }
 
 int RxnGame::getUnlockCharCount() const {
@@ -91,13 +98,16 @@ void RxnGame::goBattleInfo() {}
 
 namespace {
 
-// The scene a navigation leads to, or null while that scene does not exist yet.
-engine::Layer* createTitleLayer() { return RxnTitleLayer::create(); }
-
-void goToLayer(engine::Layer* layer) {
+// Builds the scene's layer only once it is sure to be shown: building one runs its set-up (music,
+// banner), which a change that is refused must not do.
+template <typename TargetLayer>
+void goToLayer() {
+    // One way out of a scene: while a change is on its way, another is not even started.
+    if (engine::Director::getInstance()->isChangingScene()) return;
     // A scene that cannot be built must not strand the player: fall back to the title, and if
     // even that fails stay where we are, which is still a live screen.
-    if (!layer) layer = createTitleLayer();
+    engine::Layer* layer = TargetLayer::create();
+    if (!layer) layer = RxnTitleLayer::create();
     if (layer) RxnGame::goSceneWithLayer(layer);
 }
 
@@ -111,6 +121,10 @@ engine::Scene* RxnGame::sceneWithLayer(engine::Layer* layer) {
 }
 
 engine::Scene* RxnGame::goSceneWithLayer(engine::Layer* layer) {
+    // The scene being left still runs its timers and actions through the fade: a second change
+    // from it (or a second tap in the frame of the first) would cut the fade short and build
+    // yet another scene. The first change stands.
+    if (engine::Director::getInstance()->isChangingScene()) return nullptr;
     engine::Scene* scene = sceneWithLayer(layer);
     if (!scene) return nullptr;
     engine::TransitionFade* fade = engine::TransitionFade::create(0.5f, scene);
@@ -119,13 +133,12 @@ engine::Scene* RxnGame::goSceneWithLayer(engine::Layer* layer) {
     return scene;
 }
 
-void RxnGame::goTitle() { goToLayer(createTitleLayer()); }
-// The scenes below arrive with the menu and play scenes; until then they lead to the title.
-void RxnGame::goCredit() { goToLayer(nullptr); }
-void RxnGame::goPickChar() { goToLayer(nullptr); }
-void RxnGame::goPickLevel() { goToLayer(nullptr); }
-void RxnGame::goPlay() { goToLayer(nullptr); }
-void RxnGame::goDoor() { goToLayer(RxnDoorLayer::create()); }
+void RxnGame::goTitle() { goToLayer<RxnTitleLayer>(); }
+void RxnGame::goCredit() { goToLayer<RxnCreditLayer>(); }
+void RxnGame::goPickChar() { goToLayer<RxnPickCharLayer>(); }
+void RxnGame::goPickLevel() { goToLayer<RxnLevelLayer>(); }
+void RxnGame::goPlay() { goToLayer<RxnPlayLayer>(); }
+void RxnGame::goDoor() { goToLayer<RxnDoorLayer>(); }
 
 void RxnGame::ui_logo(engine::Node* parent, float scaleX, float scaleY, float x, float y, float anchorX,
                       float anchorY, bool antiAlias) {

@@ -40,6 +40,7 @@ public:
                  float anchorX, float anchorY, bool antiAlias);
 
     static engine::Scene* sceneWithLayer(engine::Layer* layer);
+    // Null, and nothing changes, while another scene change is pending or fading.
     static engine::Scene* goSceneWithLayer(engine::Layer* layer);
     void goTitle();
     void goCredit();

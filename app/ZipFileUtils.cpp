@@ -4,6 +4,8 @@
 #include <mutex>
 #include <new>
 
+#include "engine/base/Log.h"
+
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -32,7 +34,8 @@ ZipFileUtils::~ZipFileUtils() {
 // --- registration ----------------------------------------------------------------------------
 
 bool ZipFileUtils::openArchive(const char* name, bool inMemory, ZipResourcesData& record) {
-    auto bytes = std::make_shared<std::vector<uint8_t>>(getDataFromFile(name).takeBuffer());
+    auto bytes = std::make_shared<std::vector<uint8_t>>(
+        getDataFromFile(name, engine::limits::kArchiveFileBytes).takeBuffer());
     const uint64_t archiveBytes = bytes->size();
     if (inMemory) {
         record.handle = zipreader::openMemory(bytes->data(), bytes->size());
@@ -47,10 +50,14 @@ bool ZipFileUtils::openArchive(const char* name, bool inMemory, ZipResourcesData
         if (!writeDataToFile(bytes->data(), bytes->size(), copy)) return false;
         record.handle = zipreader::openFile(copy);
     }
-    if (!record.handle) return false;
     auto members = std::make_shared<zipreader::Directory>();
-    if (!zipreader::readDirectory(record.handle, archiveBytes, *members)) {
+    if (record.handle && !zipreader::readDirectory(record.handle, archiveBytes, *members)) {
         unzClose(record.handle);
+        record.handle = nullptr;
+    }
+    if (!record.handle) {
+        // A file that could not be read at all has been reported by the read.
+        if (!bytes->empty()) engine::log("ZipFileUtils: \"%s\" is not a readable archive", name);
         return false;
     }
     record.members = members;
@@ -114,16 +121,24 @@ std::string ZipFileUtils::fullPathForFilenameFromZipResource(const std::string& 
     return "";
 }
 
-bool ZipFileUtils::readMember(const std::string& memberName, std::vector<uint8_t>& out) {
+bool ZipFileUtils::readMember(const std::string& memberName, uint64_t maxBytes,
+                              std::vector<uint8_t>& out) {
     for (auto archive = archives_.rbegin(); archive != archives_.rend(); ++archive) {
         auto member = archive->members->find(memberName);
         if (member == archive->members->end()) continue;
+        if (member->second.size > maxBytes) {
+            engine::log("ZipFileUtils: \"%s\" in \"%s\" is too large", memberName.c_str(),
+                        archive->name.c_str());
+            continue;
+        }
         if (zipreader::readMember(archive->handle, member->second, archive->password, out,
                                   archive->data.get())) {
             return true;
         }
         // Wrong password or damaged bytes: the archive cannot change, so it never holds this
         // member for us.
+        engine::log("ZipFileUtils: \"%s\" in \"%s\" is damaged or has another password",
+                    memberName.c_str(), archive->name.c_str());
         archive->members->erase(member);
     }
     return false;
@@ -135,7 +150,7 @@ std::unique_ptr<unsigned char[]> ZipFileUtils::getFileDataFromZipResource(
     if (archives_.empty()) return nullptr;
     if (size) *size = 0;
     std::vector<uint8_t> bytes;
-    if (!readMember(memberName, bytes)) return nullptr;
+    if (!readMember(memberName, engine::limits::kArchiveMemberBytes, bytes)) return nullptr;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[bytes.size() + 1]);
     if (!buffer) return nullptr;
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
@@ -158,10 +173,10 @@ std::string ZipFileUtils::fullPathFromOverlay(const std::string& filename) {
     return fullPathForFilenameFromZipResource(filename);
 }
 
-bool ZipFileUtils::readFromOverlay(const std::string& fullPath, engine::Data& out) {
+bool ZipFileUtils::readFromOverlay(const std::string& fullPath, size_t maxBytes, engine::Data& out) {
     if (archives_.empty()) return false;
     std::vector<uint8_t> bytes;
-    if (!readMember(fullPath, bytes)) return false;
+    if (!readMember(fullPath, maxBytes, bytes)) return false;
     out = engine::Data(std::move(bytes));
     return true;
 }

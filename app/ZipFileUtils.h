@@ -60,11 +60,11 @@ public:
 
 protected:
     std::string fullPathFromOverlay(const std::string& filename) override;
-    bool readFromOverlay(const std::string& fullPath, engine::Data& out) override;
+    bool readFromOverlay(const std::string& fullPath, size_t maxBytes, engine::Data& out) override;
     long fileSizeFromOverlay(const std::string& fullPath) override;
 
 private:
-    bool readMember(const std::string& memberName, std::vector<uint8_t>& out);
+    bool readMember(const std::string& memberName, uint64_t maxBytes, std::vector<uint8_t>& out);
     bool openArchive(const char* name, bool inMemory, ZipResourcesData& record);
 
     std::vector<ZipResourcesData> archives_;   // in registration order

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include "engine/platform/FileUtils.h"
+
 namespace zipreader {
 namespace {
 
@@ -66,7 +68,7 @@ int ZCALLBACK memoryError(voidpf, voidpf) { return 0; }
 // Whether the archive could really hold what the header declares.
 bool isPlausible(const unz_file_info64& info, uint64_t archiveBytes) {
     constexpr uLong kStrongEncryption = 1u << 6;   // a scheme we cannot read
-    if (info.compressed_size > archiveBytes || info.uncompressed_size > kMaxMemberBytes ||
+    if (info.compressed_size > archiveBytes || info.uncompressed_size > engine::limits::kArchiveMemberBytes ||
         (info.flag & kStrongEncryption)) {
         return false;
     }
@@ -78,6 +80,18 @@ bool isPlausible(const unz_file_info64& info, uint64_t archiveBytes) {
         default:
             return false;
     }
+}
+
+// Whether the current member's stored bytes, where its local header puts them, are inside the
+// archive. Without this an empty member could point anywhere: read from memory it fails, read
+// through minizip (which never reads for it) it succeeds.
+bool bytesLieInside(unzFile archive, const unz_file_info64& info, uint64_t archiveBytes) {
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) return false;
+    const uint64_t start = unzGetCurrentFileZStreamPos64(archive);
+    unzCloseCurrentFile(archive);
+    return start <= archiveBytes && info.compressed_size <= archiveBytes - start;
 }
 
 // --- member decoding ---------------------------------------------------------------------------
@@ -277,7 +291,7 @@ bool readDirectory(unzFile archive, uint64_t archiveBytes, Directory& out) {
         }
         unz64_file_pos position{};
         if (unzGetFilePos64(archive, &position) != UNZ_OK) return false;
-        if (isSafeMemberName(name) && isPlausible(info, archiveBytes)) {
+        if (isSafeMemberName(name) && isPlausible(info, archiveBytes) && bytesLieInside(archive, info, archiveBytes)) {
             out.emplace(std::move(name),
                         Member{position, info.uncompressed_size, info.compressed_size,
                                static_cast<uint32_t>(info.crc),
@@ -295,7 +309,7 @@ bool readDirectory(unzFile archive, uint64_t archiveBytes, Directory& out) {
 bool readMember(unzFile archive, const Member& member, const std::string& password,
                 std::vector<uint8_t>& out, const std::vector<uint8_t>* memory) {
     out.clear();
-    if (!archive || member.size > kMaxMemberBytes) return false;
+    if (!archive || member.size > engine::limits::kArchiveMemberBytes) return false;
     const bool encrypted = member.flags & 1;
     if (encrypted && password.empty()) return false;
     if (unzGoToFilePos64(archive, &member.position) != UNZ_OK) return false;
@@ -313,22 +327,6 @@ bool readMember(unzFile archive, const Member& member, const std::string& passwo
     return false;
 }
 
-bool isSafeMemberName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        const size_t length = end - start;
-        const bool dots = (length == 1 && name[start] == '.') ||
-                          (length == 2 && name.compare(start, 2, "..") == 0);
-        if (length == 0 || dots) return false;   // empty part: "a//b" or a folder entry "a/"
-        start = end + 1;
-    }
-    return true;
-}
+bool isSafeMemberName(const std::string& name) { return engine::FileUtils::isPlainRelativePath(name); }
 
 }  // namespace zipreader

@@ -4,9 +4,10 @@
 // checksum are done here.
 //
 // Archives are outside input. The directory lists only members that can be read safely: stored
-// or deflated, a name without "." or ".." parts that is not absolute, and a declared size that
-// the archive itself could hold (no more than the deflate limit of 1032:1 over the member's
-// compressed bytes, at most kMaxMemberBytes). A member read succeeds only when every declared
+// or deflated, a name without "." or ".." parts that is not absolute, stored bytes that lie
+// inside the archive, and a declared size that the archive itself could hold (no more than the
+// deflate limit of 1032:1 over the member's compressed bytes, at most
+// engine::limits::kArchiveMemberBytes). A member read succeeds only when every declared
 // byte came out and the checksum matches, so a wrong password or damaged data reads as nothing.
 #pragma once
 
@@ -18,9 +19,9 @@
 
 #include <unzip.h>
 
-namespace zipreader {
+#include "engine/base/Limits.h"
 
-inline constexpr uint64_t kMaxMemberBytes = 64ull << 20;
+namespace zipreader {
 
 struct Member {
     unz64_file_pos position;   // where minizip finds the member's header

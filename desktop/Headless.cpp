@@ -98,10 +98,7 @@ public:
                 for (const std::string& record : ObjCalls::takeCallLog()) std::cout << record << '\n';
                 break;
             case Op::Shot:
-                if (!shot(cmd.text)) {
-                    error = "cannot write screenshot '" + cmd.text + "'";
-                    return false;
-                }
+                if (!shot(cmd.text, error)) return false;
                 break;
             case Op::Go:
                 if (!goToScene(cmd.text)) {
@@ -121,22 +118,27 @@ public:
 private:
     void frame(double seconds) {
         clock_.advance(seconds);
-        engine::Director::getInstance()->mainLoop();
+        launcher_.runFrame();
     }
 
     // Draws the current frame without advancing the game: one paused frame into a software
     // renderer. Frames are otherwise not drawn, which keeps long scripts fast.
-    bool shot(const std::string& path) {
+    bool shot(const std::string& path, std::string& error) {
         engine::Director* director = engine::Director::getInstance();
         if (!shooter_) shooter_ = engine::createSoftwareRenderer(width_, height_);
-        if (!shooter_) return false;
+        if (!shooter_) {
+            error = "cannot draw a frame of " + std::to_string(width_) + " x " + std::to_string(height_);
+            return false;
+        }
         bool wasPaused = director->isPaused();
         director->pause();
         director->setRenderer(shooter_.get());
         director->mainLoop();
         director->setRenderer(nullptr);
         if (!wasPaused) director->resume();
-        return engine::saveScreenshot(*shooter_, path);
+        if (engine::saveScreenshot(*shooter_, path)) return true;
+        error = "cannot write screenshot '" + path + "'";
+        return false;
     }
 
     Launcher launcher_;

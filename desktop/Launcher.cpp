@@ -8,11 +8,13 @@
 
 #include "android/AndroidMain.h"
 #include "app/GameApp.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transition.h"
 #include "ui/SimpleButton.h"
 
 namespace desktop {
@@ -21,21 +23,9 @@ namespace {
 using Key = engine::EventKeyboard::KeyCode;
 
 // Touch ids of the key-driven presses, clear of the mouse's 0.
-constexpr int kHardButtonTouchBase = 100;
+constexpr int kKeyTouchBase = 100;
 
-ButtonRole roleOf(HardButton button) {
-    switch (button) {
-        case HardButton::A: return ButtonRole::AnswerA;
-        case HardButton::B: return ButtonRole::AnswerB;
-        case HardButton::X: return ButtonRole::AnswerX;
-        case HardButton::Y: return ButtonRole::AnswerY;
-        case HardButton::Back: return ButtonRole::Back;
-        case HardButton::None: break;
-    }
-    return ButtonRole::None;
-}
-
-// The button of the running scene that the scene gave `role` and that a finger could press now.
+// The button of `node`'s tree that the scene gave `role` and that a finger could press now.
 const SimpleButton* findButton(const engine::Node* node, ButtonRole role) {
     if (!node) return nullptr;
     if (auto* button = dynamic_cast<const SimpleButton*>(node))
@@ -45,16 +35,28 @@ const SimpleButton* findButton(const engine::Node* node, ButtonRole role) {
     return nullptr;
 }
 
+// The scene the player sees or is about to see: during a fade, the one coming in.
+engine::Scene* shownScene() {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (auto* transition = dynamic_cast<engine::TransitionScene*>(running)) return transition->getInScene();
+    return running;
+}
+
 }  // namespace
 
-HardButton hardButtonForKey(Key key) {
+Control controlForKey(Key key) {
     switch (key) {
-        case Key::KEY_A: case Key::KEY_DOWN_ARROW: return HardButton::A;
-        case Key::KEY_B: case Key::KEY_RIGHT_ARROW: return HardButton::B;
-        case Key::KEY_X: case Key::KEY_LEFT_ARROW: return HardButton::X;
-        case Key::KEY_Y: case Key::KEY_UP_ARROW: return HardButton::Y;
-        case Key::KEY_ESCAPE: case Key::KEY_BACKSPACE: case Key::KEY_BACK: return HardButton::Back;
-        default: return HardButton::None;
+        case Key::KEY_A: return Control::A;
+        case Key::KEY_B: return Control::B;
+        case Key::KEY_X: return Control::X;
+        case Key::KEY_Y: return Control::Y;
+        case Key::KEY_LEFT_ARROW: return Control::Left;
+        case Key::KEY_RIGHT_ARROW: return Control::Right;
+        case Key::KEY_UP_ARROW: return Control::Up;
+        case Key::KEY_DOWN_ARROW: return Control::Down;
+        case Key::KEY_ENTER: case Key::KEY_SPACE: return Control::Confirm;
+        case Key::KEY_ESCAPE: case Key::KEY_BACKSPACE: case Key::KEY_BACK: return Control::Back;
+        default: return Control::None;
     }
 }
 
@@ -67,7 +69,9 @@ std::string defaultDataDir() {
     return dir.substr(0, dir.find_last_of('/')) + "/data";      // .../data
 }
 
-Launcher::Launcher(const Options& options) : options_(options) {}
+Launcher::Launcher(const Options& options) : options_(options) {
+    for (int& target : heldTarget_) target = -1;
+}
 
 Launcher::~Launcher() {
     if (booted_) {
@@ -84,6 +88,7 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     }
 
     // The phone's start hook, as on the phone: it makes the one GameApp.
+    engine::setDebugLogging(options_.verbose);
     AndroidAppInit(nullptr);
     GameApp* app = runningGameApp();
     app->initGLContextAttrs();
@@ -115,29 +120,68 @@ void Launcher::touchAtDesign(Phase phase, int id, float x, float y) {
 
 void Launcher::key(Key key, bool down) {
     engine::Director::getInstance()->getEventDispatcher()->dispatchKeyboardEvent(key, down);
-    pressHardButton(hardButtonForKey(key), down);
+    control(controlForKey(key), down);
 }
 
-void Launcher::pressHardButton(HardButton button, bool down) {
-    if (button == HardButton::None) return;
-    int index = static_cast<int>(button);
-    // Key repeat and a release without a press do nothing.
-    if (buttonDown_[index] == down) return;
-    buttonDown_[index] = down;
-    int id = kHardButtonTouchBase + index;
+void Launcher::control(Control control, bool down) {
+    if (control == Control::None) return;
     if (!down) {
-        // Let go where it was pressed: a key press always ends inside its button.
-        touchAtDesign(Phase::Up, id, pressedAt_[index].x, pressedAt_[index].y);
+        letGo(control);
         return;
     }
-    const SimpleButton* target = findButton(engine::Director::getInstance()->getRunningScene(), roleOf(button));
-    if (!target) {
-        buttonDown_[index] = false;
+    if (heldTarget_[static_cast<int>(control)] >= 0) return;   // a key repeat
+    if (control == Control::Back) {
+        press(control, TargetBack);
         return;
     }
-    engine::Rect box = target->getWorldBoundingBox();
-    pressedAt_[index] = engine::Vec2(box.getMidX(), box.getMidY());
-    touchAtDesign(Phase::Down, id, pressedAt_[index].x, pressedAt_[index].y);
+    if (hasAnswerButtons(engine::Director::getInstance()->getRunningScene())) {
+        switch (control) {
+            case Control::A: case Control::Down: press(control, TargetAnswerA); break;
+            case Control::B: case Control::Right: press(control, TargetAnswerB); break;
+            case Control::X: case Control::Left: press(control, TargetAnswerX); break;
+            case Control::Y: case Control::Up: press(control, TargetAnswerY); break;
+            default: break;
+        }
+        return;
+    }
+    focus_.follow(shownScene());
+    switch (control) {
+        case Control::A: case Control::Confirm: press(control, TargetFocused); break;
+        case Control::Left: focus_.move(FocusMove::Left); break;
+        case Control::Right: focus_.move(FocusMove::Right); break;
+        case Control::Up: focus_.move(FocusMove::Up); break;
+        case Control::Down: focus_.move(FocusMove::Down); break;
+        default: break;
+    }
+}
+
+void Launcher::press(Control control, Target target) {
+    if (targetDown_[target]) return;   // another control holds this button down
+    static const ButtonRole kRoles[] = {ButtonRole::AnswerA, ButtonRole::AnswerB, ButtonRole::AnswerX,
+                                        ButtonRole::AnswerY, ButtonRole::Back};
+    const SimpleButton* button =
+        target == TargetFocused ? focus_.focused()
+                                : findButton(engine::Director::getInstance()->getRunningScene(), kRoles[target]);
+    if (!button) return;
+    engine::Rect box = button->getWorldBoundingBox();
+    pressedAt_[target] = engine::Vec2(box.getMidX(), box.getMidY());
+    targetDown_[target] = true;
+    heldTarget_[static_cast<int>(control)] = target;
+    touchAtDesign(Phase::Down, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
+}
+
+void Launcher::letGo(Control control) {
+    int& target = heldTarget_[static_cast<int>(control)];
+    if (target < 0) return;
+    // Let go where it was pressed: a key press always ends inside its button.
+    touchAtDesign(Phase::Up, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
+    targetDown_[target] = false;
+    target = -1;
+}
+
+void Launcher::runFrame() {
+    engine::Director::getInstance()->mainLoop();
+    focus_.follow(shownScene());
 }
 
 void Launcher::enterBackground() {

@@ -1,10 +1,12 @@
 // Launcher: starts the game on the desktop the way the phone's start hook does, and turns the
-// desktop's input into the game's: the mouse (or a script) is the finger, keys and gamepad
-// buttons press the on-screen answer and back buttons.
+// desktop's input into the game's: the mouse (or a script) is the finger; keys and gamepad
+// buttons press the on-screen answer and back buttons, and on the menu screens move a focus
+// frame between the buttons and press the framed one.
 #pragma once
 
 #include <string>
 
+#include "desktop/MenuFocus.h"
 #include "desktop/Options.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Event.h"
@@ -16,12 +18,15 @@ class Renderer;
 
 namespace desktop {
 
-// The on-screen buttons a key can press.
-enum class HardButton { None, A, B, X, Y, Back };
+// A key or gamepad button, by what it does. On the play scene A, B, X, Y and the arrows (by the
+// buttons' places: down A, right B, left X, up Y) press the answer buttons; on every other
+// screen the arrows move the focus and A or Confirm presses the focused button. Back presses the
+// scene's back button everywhere.
+enum class Control { None, A, B, X, Y, Left, Right, Up, Down, Confirm, Back };
 
-// "a", "b", "x", "y" (and the arrows by the buttons' places: down A, right B, left X, up Y),
-// "escape"/"backspace"/"back" for Back.
-HardButton hardButtonForKey(engine::EventKeyboard::KeyCode key);
+// "a", "b", "x", "y", the arrows, "enter"/"space" for Confirm, "escape"/"backspace"/"back" for
+// Back.
+Control controlForKey(engine::EventKeyboard::KeyCode key);
 
 class Launcher {
 public:
@@ -39,10 +44,16 @@ public:
     // The same at design coordinates.
     void touchAtDesign(Phase phase, int id, float x, float y);
 
-    // A key: goes to the game's key listeners, and presses or releases the on-screen button it
-    // stands for.
+    // A key: goes to the game's key listeners, then acts as its control.
     void key(engine::EventKeyboard::KeyCode key, bool down);
-    void pressHardButton(HardButton button, bool down);
+    // Presses (or lets go of) the on-screen button the control stands for on the running scene,
+    // or moves the focus. Repeats and a release without a press do nothing.
+    void control(Control control, bool down);
+
+    // One pass of the main loop; afterwards the focus follows the scene being shown.
+    void runFrame();
+    // The button framed on a menu screen, or null.
+    const SimpleButton* focusedButton() const { return focus_.focused(); }
 
     void enterBackground();
     void enterForeground();
@@ -50,10 +61,21 @@ public:
     void resizeFrame(int width, int height);
 
 private:
+    // What a control presses: a button of a role, or the focused one. Controls that press the
+    // same button share its press, as two keys for one answer do.
+    enum Target { TargetAnswerA, TargetAnswerB, TargetAnswerX, TargetAnswerY, TargetBack, TargetFocused,
+                  kTargetCount };
+    static constexpr int kControlCount = static_cast<int>(Control::Back) + 1;
+
+    void press(Control control, Target target);
+    void letGo(Control control);
+
     Options options_;
     bool booted_ = false;
-    bool buttonDown_[6] = {};
-    engine::Vec2 pressedAt_[6];   // design point of each key-driven press
+    MenuFocus focus_;
+    bool targetDown_[kTargetCount] = {};
+    engine::Vec2 pressedAt_[kTargetCount];   // design point of each key-driven press
+    int heldTarget_[kControlCount];          // the target a held control pressed, -1 for none
 };
 
 // The folder holding the generated data when --data is not given: data/ beside the build's

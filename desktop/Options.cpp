@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "desktop/Script.h"
 
 namespace desktop {
 namespace {
@@ -9,7 +12,7 @@ namespace {
 bool parseSize(const char* text, int& out) {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 16384) return false;
+    if (end == text || *end != '\0' || value < 1 || value > kMaxFrameSide) return false;
     out = static_cast<int>(value);
     return true;
 }
@@ -24,12 +27,14 @@ const char* usageText() {
            "  --size W H           frame size in pixels (default 720 1280)\n"
            "  --headless           no window, no sound device\n"
            "  --script FILE|-      with --headless: run the commands of FILE, or of standard input\n"
+           "  --verbose            also write the debug lines on standard error\n"
            "\n"
-           "In the window the mouse is the finger; A/S/D/W (or a gamepad's A B X Y) press the\n"
-           "answer buttons, Escape or Backspace the back button.\n"
+           "In the window the mouse is the finger; the keys A, B, X, Y (or the arrows by the\n"
+           "buttons' places: down, right, left, up) and a gamepad's A, B, X, Y press the answer\n"
+           "buttons, Escape or Backspace (a gamepad's Back or Start) the back button.\n"
            "Script commands: size W H, step N, frame SECONDS, wait SECONDS, tap X Y,\n"
            "down|move|up|cancel X Y, key NAME down|up, background, foreground, dump, state,\n"
-           "audio, bridge, shot FILE.png, quit\n";
+           "audio, bridge, shot FILE.png, go SCENE, set FIELD [INDEX] VALUE, quit\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -44,6 +49,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.help = true;
         } else if (!std::strcmp(arg, "--headless")) {
             options.headless = true;
+        } else if (!std::strcmp(arg, "--verbose")) {
+            options.verbose = true;
         } else if (!std::strcmp(arg, "--script")) {
             if (!needs(1)) return false;
             options.script = argv[++i];
@@ -56,7 +63,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (!std::strcmp(arg, "--size")) {
             if (!needs(2)) return false;
             if (!parseSize(argv[i + 1], options.width) || !parseSize(argv[i + 2], options.height)) {
-                error = "--size needs two whole numbers from 1 to 16384";
+                error = "--size needs two whole numbers from 1 to " + std::to_string(kMaxFrameSide);
                 return false;
             }
             options.sizeGiven = true;

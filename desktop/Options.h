@@ -8,6 +8,7 @@ namespace desktop {
 struct Options {
     bool help = false;
     bool headless = false;
+    bool verbose = false;      // debug lines on standard error too
     std::string script;        // FILE, or "-" for standard input
     std::string dataDir;       // resource root; default: the generated data beside the binary
     std::string userDir;       // writable directory; default: the XDG data home folder

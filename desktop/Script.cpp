@@ -41,6 +41,11 @@ bool parseNumber(const std::string& word, bool integer, double& out) {
 
 std::optional<Command> parseCommand(const std::string& line, int lineNumber, std::optional<ScriptError>& error) {
     error.reset();
+    // A NUL would cut a file name short where the system reads it: such a line means nothing.
+    if (line.find('\0') != std::string::npos) {
+        error = ScriptError{lineNumber, "NUL in line"};
+        return std::nullopt;
+    }
     std::istringstream in(line);
     std::vector<std::string> words;
     for (std::string w; in >> w;) words.push_back(w);
@@ -93,7 +98,7 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     for (int i = 0; i < spec->numbers; ++i)
         if (!parseNumber(words[1 + i], spec->integers, *slots[i]))
             return fail("bad number '" + words[1 + i] + "'");
-    if ((spec->op == Op::Size && (cmd.a < 1 || cmd.b < 1 || cmd.a > 16384 || cmd.b > 16384)) ||
+    if ((spec->op == Op::Size && (cmd.a < 1 || cmd.b < 1 || cmd.a > kMaxFrameSide || cmd.b > kMaxFrameSide)) ||
         (spec->op == Op::Step && (cmd.a < 0 || cmd.a > 1e6)) ||
         ((spec->op == Op::Frame || spec->op == Op::Wait) && (cmd.a < 0 || cmd.a > 1e4)))
         return fail("number out of range");

@@ -4,16 +4,21 @@
 //   key NAME down|up | background | foreground | dump | state | audio | bridge
 //   shot FILE.png | go SCENE | set FIELD [INDEX] VALUE | quit
 //
-// Blank lines and lines starting with '#' are skipped. A line that is not a command, or a
-// number that does not parse or is out of range (at most 10^6 steps, 10^4 s a frame or wait,
-// 16384 pixels a side), is a ScriptError naming the line.
+// Blank lines and lines starting with '#' are skipped. A line that is not a command, holds a
+// NUL, or has a number that does not parse or is out of range (at most 10^6 steps, 10^4 s a
+// frame or wait, kMaxFrameSide pixels a side), is a ScriptError naming the line.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/backend/headless/SoftwareRenderer.h"
+
 namespace desktop {
+
+// The largest frame side the launcher takes: what the headless renderer can draw.
+inline constexpr int kMaxFrameSide = engine::SoftwareRenderer::kMaxFrameSide;
 
 enum class Op {
     Size, Step, Frame, Wait, Tap, Down, Move, Up, Cancel, Key, Background, Foreground,

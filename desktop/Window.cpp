@@ -18,14 +18,18 @@ namespace desktop {
 namespace {
 
 // SDL's controller buttons sit by position, so A/B/X/Y mean the same places on every pad.
-HardButton hardButtonFromPad(Uint8 button) {
+Control controlFromPad(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return HardButton::A;
-        case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return HardButton::B;
-        case SDL_CONTROLLER_BUTTON_X: case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return HardButton::X;
-        case SDL_CONTROLLER_BUTTON_Y: case SDL_CONTROLLER_BUTTON_DPAD_UP: return HardButton::Y;
-        case SDL_CONTROLLER_BUTTON_BACK: case SDL_CONTROLLER_BUTTON_START: return HardButton::Back;
-        default: return HardButton::None;
+        case SDL_CONTROLLER_BUTTON_A: return Control::A;
+        case SDL_CONTROLLER_BUTTON_B: return Control::B;
+        case SDL_CONTROLLER_BUTTON_X: return Control::X;
+        case SDL_CONTROLLER_BUTTON_Y: return Control::Y;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Control::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Control::Right;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Control::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Control::Down;
+        case SDL_CONTROLLER_BUTTON_BACK: case SDL_CONTROLLER_BUTTON_START: return Control::Back;
+        default: return Control::None;
     }
 }
 
@@ -86,16 +90,15 @@ int runWindow(const Options& options) {
                     case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(event.cdevice.which); break;
                     case SDL_CONTROLLERBUTTONDOWN:
                     case SDL_CONTROLLERBUTTONUP:
-                        launcher.pressHardButton(hardButtonFromPad(event.cbutton.button),
-                                                 event.type == SDL_CONTROLLERBUTTONDOWN);
+                        launcher.control(controlFromPad(event.cbutton.button),
+                                         event.type == SDL_CONTROLLERBUTTONDOWN);
                         break;
                     default: input.handle(event, renderer->frameWidth(), renderer->frameHeight()); break;
                 }
             }
             Uint64 frameStart = SDL_GetTicks64();
-            engine::Director* director = engine::Director::getInstance();
-            director->mainLoop();
-            if (!director->isAnimating()) {
+            launcher.runFrame();
+            if (!engine::Director::getInstance()->isAnimating()) {
                 SDL_Delay(50);   // in the background nothing is drawn: do not spin
             } else if (!vsynced) {
                 // Without vsync, pace the frames near 60 a second ourselves.

@@ -1,5 +1,5 @@
 // Windowed play: a resizable, phone-shaped window, letterboxed; the mouse is the finger, the
-// keyboard and gamepads press the answer and back buttons.
+// keyboard and gamepads press the answer and back buttons and walk the menus (see Launcher.h).
 #pragma once
 
 #include "desktop/Options.h"

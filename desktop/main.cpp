@@ -3,7 +3,9 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/GameApp.h"
 #include "desktop/Headless.h"
+#include "desktop/Launcher.h"
 #include "desktop/Options.h"
 #include "desktop/Window.h"
 
@@ -17,6 +19,13 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(desktop::usageText(), stdout);
         return 0;
+    }
+    // A folder without the game would show a black screen and say nothing.
+    const std::string dataDir = options.dataDir.empty() ? desktop::defaultDataDir() : options.dataDir;
+    if (!holdsGameData(dataDir)) {
+        std::fprintf(stderr, "tavomi: no game data in %s (it holds neither Data/ nor Resources.zip; see --data)\n",
+                     dataDir.c_str());
+        return 1;
     }
     if (!options.headless) return desktop::runWindow(options);
 

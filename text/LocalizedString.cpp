@@ -6,6 +6,7 @@
 #include <climits>
 #include <memory>
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "text/xnCSVReader.h"
 #include "text/xnExtstrMini.h"
@@ -70,12 +71,14 @@ bool LocalizedString::Create(int language, const char* path) {
 
 bool LocalizedString::Create(const char* path) {
     if (!path || !*path) return false;
-    const engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(path);
-    if (data.isNull() || data.size() > static_cast<size_t>(INT_MAX)) return false;
+    static_assert(engine::limits::kTextFileBytes <= INT_MAX, "a table's size is an int");
+    const engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(path, engine::limits::kTextFileBytes);
+    if (data.isNull()) return false;   // the file utility has said why
     auto reader = std::make_unique<xnCSVReader>();
     reader->SetType(XNCSV_TYPE_COMMA);
     if (!reader->Create(reinterpret_cast<const char*>(data.bytes()), static_cast<int>(data.size()),
                         path)) {
+        engine::log("LocalizedString: \"%s\" is damaged: not a language table", path);
         return false;
     }
     Create();

@@ -28,8 +28,9 @@ xnExtstrMini* xnExtstrMini::Import(const char* path) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(path);
     if (fullPath.empty()) return nullptr;
-    const engine::Data data = files->getDataFromFile(fullPath);
-    if (data.isNull() || data.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+    const engine::Data data = files->getDataFromFile(fullPath, engine::limits::kTextFileBytes);
+    static_assert(engine::limits::kTextFileBytes <= INT_MAX, "a table's size is an int");
+    if (data.isNull()) return nullptr;
     return ImportFromMemory(data.bytes(), static_cast<int>(data.size()));
 }
 

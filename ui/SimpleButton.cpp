@@ -97,7 +97,9 @@ void SimpleButton::fire(XControlEvent kind) {
 }
 
 bool SimpleButton::onTouchBegan(Touch* touch, Event* event) {
-    if (!enabled_ || !TouchGuard::onTouchBegan(touch, event)) return false;
+    // One press at a time: a second finger on a held button is not a second press.
+    if (pressed_ || !enabled_ || !TouchGuard::onTouchBegan(touch, event)) return false;
+    pressed_ = true;
     setHighlighted(true);
     fire(XTouchDown);
     return true;
@@ -111,6 +113,7 @@ void SimpleButton::onTouchMoved(Touch* touch, Event*) {
 void SimpleButton::onTouchEnded(Touch* touch, Event*) {
     // A handler may replace the scene or remove this button: keep it alive until we are done.
     retain();
+    pressed_ = false;
     setHighlighted(false);
     if (enabled_) {
         if (isPointInside(convertToNodeSpace(touch->getLocation()))) {
@@ -125,7 +128,13 @@ void SimpleButton::onTouchEnded(Touch* touch, Event*) {
 
 void SimpleButton::onTouchCancelled(Touch*, Event*) {
     retain();
+    pressed_ = false;
     setHighlighted(false);
     fire(XTouchCancel);
     release();
+}
+
+void SimpleButton::onExit() {
+    pressed_ = false;   // its touch goes with the listener: the next entry starts unpressed
+    TouchGuard::onExit();
 }

@@ -4,7 +4,8 @@
 // it is in the running scene and forwards the phases to four virtual handlers; moves of less
 // than one design unit are ignored. TouchGuard claims a touch only when the node and all its
 // ancestors are visible and the touch lies in its content rectangle (edges included).
-// SimpleButton grows to 1.1 while pressed and calls the callback stored for each event kind.
+// SimpleButton grows to 1.1 while pressed and calls the callback stored for each event kind. It
+// is pressed by one touch at a time: other fingers on it meanwhile are not claimed.
 #pragma once
 
 #include <functional>
@@ -90,12 +91,14 @@ public:
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
     void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+    void onExit() override;
 
 private:
     void showPressed(bool pressed);
     void fire(XControlEvent kind);
 
     bool highlighted_ = false;
+    bool pressed_ = false;   // a touch holds the button
     bool enabled_ = true;
     ButtonRole role_ = ButtonRole::None;
     Callback slots_[kSlotCount];

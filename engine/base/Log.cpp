@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -17,11 +18,7 @@ std::function<void(const std::string&)>& sink() {
     return current;
 }
 
-}  // namespace
-
-void log(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+void writeLine(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -32,7 +29,6 @@ void log(const char* format, ...) {
         std::vsnprintf(line.data(), line.size(), format, args);
         line.resize(static_cast<size_t>(length));
     }
-    va_end(args);
 
     std::lock_guard<std::mutex> lock(sinkMutex());
     if (sink()) {
@@ -41,6 +37,27 @@ void log(const char* format, ...) {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
+
+std::atomic<bool> debugLines{false};
+
+}  // namespace
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    writeLine(format, args);
+    va_end(args);
+}
+
+void logDebug(const char* format, ...) {
+    if (!debugLines) return;
+    va_list args;
+    va_start(args, format);
+    writeLine(format, args);
+    va_end(args);
+}
+
+void setDebugLogging(bool on) { debugLines = on; }
 
 void setLogSink(std::function<void(const std::string&)> newSink) {
     std::lock_guard<std::mutex> lock(sinkMutex());

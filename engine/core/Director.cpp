@@ -5,6 +5,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/core/EventDispatcher.h"
@@ -96,6 +97,10 @@ void Director::replaceScene(Scene* scene) {
     nextScene_ = scene;
 }
 
+bool Director::isChangingScene() const {
+    return nextScene_ || dynamic_cast<TransitionScene*>(runningScene_);
+}
+
 void Director::setAnimationInterval(float seconds) {
     if (seconds > 0) animationInterval_ = seconds;
 }
@@ -151,7 +156,9 @@ void Director::runFixedSteps(double dt) {
         eventDispatcher_->dispatchCustomEvent(EVENT_BEFORE_UPDATE);
         float step = animationInterval_;
         if (accumulator_ > CATCH_UP_LIMIT * interval) {
-            step = static_cast<float>(accumulator_);
+            // Work inside a step grows with its length (every round of a repeating action
+            // runs): a pause longer than the longest step is not caught up beyond it.
+            step = static_cast<float>(std::min(accumulator_, limits::kLongestStep));
             accumulator_ = 0;
         } else {
             accumulator_ -= interval;

@@ -7,11 +7,12 @@
 //      startAnimation() or resume();
 //   4. fixed steps: if dt is 0 the accumulator is reset to 0; dt is added to it. Unless paused,
 //      repeat: before-update event; if the accumulator exceeds 20 animation intervals, one step
-//      of the whole accumulator and the accumulator becomes 0, otherwise one step of exactly the
-//      interval, subtracted from the accumulator (it may go negative); if a scene change is
-//      pending or the Director became paused, the accumulator becomes 0 and the loop ends after
-//      the after-update event; after-update event; stop when the accumulator is below one
-//      interval or the Director is paused. The comparison with one interval allows 1
+//      of the whole accumulator (but no longer than limits::kLongestStep, 1 s: the rest of a
+//      longer pause is never caught up) and the accumulator becomes 0, otherwise one step of
+//      exactly the interval, subtracted from the accumulator (it may go negative); if a scene
+//      change is pending or the Director became paused, the accumulator becomes 0 and the loop
+//      ends after the after-update event; after-update event; stop when the accumulator is
+//      below one interval or the Director is paused. The comparison with one interval allows 1
 //      microsecond of slack, since 1/60 s is not exact in binary: six intervals of real time
 //      make six steps. Every frame that is not paused makes at least one step.
 //   5. a pending scene change takes effect;
@@ -22,7 +23,8 @@
 // Scenes: the Director retains the running scene and a pending one. A replaced scene gets onExit
 // and cleanup and is released at the end of that frame (autoreleased). A TransitionScene as the
 // next scene keeps the old one running (and drawn) until it ends; touch and key input is
-// blocked meanwhile.
+// blocked meanwhile, and from the moment a scene change is asked for: the scene being left
+// takes no more input.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +83,8 @@ public:
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_; }
     bool isSceneChangePending() const { return nextScene_ != nullptr; }
+    // A change asked for and not over yet: pending, or its transition still running.
+    bool isChangingScene() const;
 
     // One frame, as described above.
     void mainLoop();

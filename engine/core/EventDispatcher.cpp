@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
@@ -190,28 +191,35 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int touchId, con
         auto old = touches_.find(touchId);
         if (old != touches_.end()) {
             // The old touch of this id never ended: its claimers see it cancelled.
-            if (enabled_) dispatchTouchPhase(EventTouch::EventCode::CANCELLED, old->second);
+            if (takesInput()) dispatchTouchPhase(EventTouch::EventCode::CANCELLED, old->second);
             forget(touchId);
         }
+        if (touches_.size() >= limits::kTouchesDown) return;
         Touch* touch = Touch::create(touchId, location, locationInView);
         if (!touch) return;
         touch->retain();
         touches_[touchId] = touch;
-        if (enabled_) dispatchTouchPhase(code, touch);
+        if (takesInput()) dispatchTouchPhase(code, touch);
         return;
     }
     auto it = touches_.find(touchId);
     if (it == touches_.end()) return;  // no touch of that id is down
     Touch* touch = it->second;
     touch->moveTo(location, locationInView);
-    if (enabled_) dispatchTouchPhase(code, touch);
+    if (takesInput()) dispatchTouchPhase(code, touch);
     if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
         forget(touchId);
     }
 }
 
+// A scene that is being left acts on nothing more: a second tap in the same frame as the one
+// that changed the scene would start a second change.
+bool EventDispatcher::takesInput() const {
+    return enabled_ && !Director::getInstance()->isSceneChangePending();
+}
+
 void EventDispatcher::dispatchKeyboardEvent(EventKeyboard::KeyCode key, bool pressed) {
-    if (!enabled_) return;
+    if (!takesInput()) return;
     std::vector<EventListener*> listeners = orderedListeners(EventListener::Type::KEYBOARD);
     for (EventListener* listener : listeners) listener->retain();
     EventKeyboard event(key, pressed);

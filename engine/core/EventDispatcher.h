@@ -13,8 +13,9 @@
 // nothing more, not even later phases of the same event. A node's listeners are removed when it
 // is destroyed.
 //
-// Input switch: while disabled (during scene transitions) touch and key events are dropped;
-// custom events still go out.
+// Input switch: while disabled (during scene transitions), and while a scene change is pending,
+// touch and key events are dropped; custom events still go out. At most limits::kTouchesDown
+// touches are down at once; a touch beyond them is ignored for its whole life.
 #pragma once
 
 #include <functional>
@@ -67,6 +68,7 @@ private:
     std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
     bool canReceive(const EventListener* listener) const;
     void dispatchTouchPhase(EventTouch::EventCode code, Touch* touch);
+    bool takesInput() const;
 
     std::vector<EventListener*> listeners_;  // retained, in order of registration
     std::unordered_map<int, Touch*> touches_;  // retained

@@ -1,13 +1,18 @@
 #include "engine/platform/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {
@@ -37,22 +42,18 @@ bool statIs(const std::string& path, mode_t kind) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
 }
 
-// Reads a whole regular file; false when it cannot be opened or read completely.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    struct stat info {};
-    bool ok = ::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        out.resize(static_cast<size_t>(info.st_size));
-        ok = std::fread(out.data(), 1, out.size(), file) == out.size();
-    }
-    std::fclose(file);
-    if (!ok) out.clear();
-    return ok;
-}
-
 }  // namespace
+
+const char* describe(ReadResult result) {
+    switch (result) {
+        case ReadResult::Ok: return "read";
+        case ReadResult::Missing: return "missing";
+        case ReadResult::NotAFile: return "not a regular file";
+        case ReadResult::TooLarge: return "too large";
+        case ReadResult::Failed: return "unreadable";
+    }
+    return "unreadable";
+}
 
 FileUtils* FileUtils::getInstance() {
     std::lock_guard<std::mutex> guard(installLock());
@@ -216,7 +217,7 @@ void FileUtils::purgeCachedEntries() {
 }
 
 std::string FileUtils::fullPathFromOverlay(const std::string&) { return ""; }
-bool FileUtils::readFromOverlay(const std::string&, Data&) { return false; }
+bool FileUtils::readFromOverlay(const std::string&, size_t, Data&) { return false; }
 long FileUtils::fileSizeFromOverlay(const std::string&) { return -1; }
 
 // --- reading ---------------------------------------------------------------------------------
@@ -243,27 +244,94 @@ bool FileUtils::isRegularFile(const std::string& fullPath) const {
     return statIs(fullPath, S_IFREG);
 }
 
-Data FileUtils::getDataFromFile(const std::string& filename) {
+Data FileUtils::getDataFromFile(const std::string& filename, size_t maxBytes) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const Resolved resolved = resolve(filename);
     if (resolved.path.empty()) return Data();
     Data fromOverlay;
-    if (readFromOverlay(resolved.path, fromOverlay)) return fromOverlay;
+    if (readFromOverlay(resolved.path, maxBytes, fromOverlay)) return fromOverlay;
     const std::string fullPath =
         resolved.fromOverlay ? diskPathAfterOverlayFailed(filename) : resolved.path;
     if (fullPath.empty()) return Data();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(fullPath, bytes)) {
-        notifyMissing("cannot read", fullPath);
+    const ReadResult result = readRegularFile(fullPath, maxBytes, bytes);
+    if (result != ReadResult::Ok) {
+        notifyMissing("cannot read", fullPath, describe(result));
         return Data();
     }
     return Data(std::move(bytes));
 }
 
-std::string FileUtils::getStringFromFile(const std::string& filename) {
-    Data data = getDataFromFile(filename);
+std::string FileUtils::getStringFromFile(const std::string& filename, size_t maxBytes) {
+    Data data = getDataFromFile(filename, maxBytes);
     if (data.isNull()) return "";
     return std::string(reinterpret_cast<const char*>(data.bytes()), data.size());
+}
+
+ReadResult FileUtils::readRegularFile(const std::string& fullPath, size_t maxBytes,
+                                      std::vector<uint8_t>& out, int* error) {
+    out.clear();
+    // Non-blocking, so that a pipe put in a file's place cannot hold the game up.
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (error) *error = errno;
+        if (errno == ENOENT) return ReadResult::Missing;
+        return errno == EISDIR ? ReadResult::NotAFile : ReadResult::Failed;
+    }
+    struct stat info {};
+    ReadResult result = ReadResult::Ok;
+    if (::fstat(fd, &info) != 0) {
+        if (error) *error = errno;
+        result = ReadResult::Failed;
+    } else if (!S_ISREG(info.st_mode)) {
+        result = ReadResult::NotAFile;
+    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        result = ReadResult::TooLarge;
+    } else {
+        // The size is only a hint: the file may grow or shrink while it is read.
+        out.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t done = 0;
+        while (result == ReadResult::Ok) {
+            if (done == out.size()) {
+                if (out.size() > maxBytes) {
+                    result = ReadResult::TooLarge;
+                    break;
+                }
+                out.resize(std::min(out.size() * 2, maxBytes + 1));
+            }
+            const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                if (error) *error = errno;
+                result = ReadResult::Failed;
+                break;
+            }
+            done += static_cast<size_t>(got);
+        }
+        out.resize(done);
+    }
+    ::close(fd);
+    if (result != ReadResult::Ok) out.clear();
+    return result;
+}
+
+bool FileUtils::isPlainRelativePath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
+        path.find('\0') != std::string::npos) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const size_t length = end - start;
+        const bool dots = (length == 1 && path[start] == '.') ||
+                          (length == 2 && path.compare(start, 2, "..") == 0);
+        if (length == 0 || dots) return false;   // "a//b", a folder "a/", "." or ".."
+        start = end + 1;
+    }
+    return true;
 }
 
 long FileUtils::getFileSize(const std::string& filename) {
@@ -356,8 +424,8 @@ bool FileUtils::isPopupNotify() const {
     return popupNotify_;
 }
 
-void FileUtils::notifyMissing(const char* what, const std::string& filename) const {
-    if (isPopupNotify()) std::fprintf(stderr, "FileUtils: %s \"%s\"\n", what, filename.c_str());
+void FileUtils::notifyMissing(const char* what, const std::string& filename, const char* why) const {
+    if (isPopupNotify()) log("FileUtils: %s \"%s\"%s%s", what, filename.c_str(), why ? ": " : "", why ? why : "");
 }
 
 }  // namespace engine

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Limits.h"
+
 namespace engine {
 
 // A whole file's bytes. Empty (isNull) when the file could not be read or has no bytes.
@@ -40,6 +42,16 @@ public:
 private:
     std::vector<uint8_t> bytes_;
 };
+
+// What a bounded read of one file found.
+enum class ReadResult {
+    Ok,
+    Missing,    // no file of that name
+    NotAFile,   // a folder, a device, a pipe: nothing to read whole
+    TooLarge,   // over the limit given
+    Failed,     // could not be opened or read (permission, I/O error)
+};
+const char* describe(ReadResult result);
 
 class FileUtils {
 public:
@@ -91,25 +103,34 @@ public:
     bool isFileExist(const std::string& filename);
     bool isDirectoryExist(const std::string& dirPath);
     static bool isAbsolutePath(const std::string& path);
-    Data getDataFromFile(const std::string& filename);
-    std::string getStringFromFile(const std::string& filename);
+    // Whole-file reads of at most `maxBytes`; a larger file reads as nothing (one log line).
+    Data getDataFromFile(const std::string& filename, size_t maxBytes = limits::kOtherFileBytes);
+    std::string getStringFromFile(const std::string& filename, size_t maxBytes = limits::kOtherFileBytes);
+    // The file at `fullPath` whole, if it is a regular file of at most `maxBytes`. Never
+    // blocks on a pipe and never reads a device. `error` gets errno when the result is Failed.
+    static ReadResult readRegularFile(const std::string& fullPath, size_t maxBytes,
+                                      std::vector<uint8_t>& out, int* error = nullptr);
+    // Relative, "/"-separated, with no empty, "." or ".." part, no backslash and no NUL: a
+    // name that stays inside the folder it is taken from.
+    static bool isPlainRelativePath(const std::string& path);
     long getFileSize(const std::string& filename);   // -1 when there is no such file
 
     // --- writing (full paths; no search) ------------------------------------------------------
-    bool writeDataToFile(const Data& data, const std::string& fullPath);
-    bool writeDataToFile(const void* bytes, size_t size, const std::string& fullPath);
-    bool writeStringToFile(const std::string& text, const std::string& fullPath);
+    // False when any byte did not reach the file (a full disk shows at the close).
+    [[nodiscard]] bool writeDataToFile(const Data& data, const std::string& fullPath);
+    [[nodiscard]] bool writeDataToFile(const void* bytes, size_t size, const std::string& fullPath);
+    [[nodiscard]] bool writeStringToFile(const std::string& text, const std::string& fullPath);
     bool createDirectory(const std::string& path);       // with all missing parents
     bool removeFile(const std::string& path);
     bool removeDirectory(const std::string& path);       // with everything inside it
-    bool renameFile(const std::string& oldFullPath, const std::string& newFullPath);
+    [[nodiscard]] bool renameFile(const std::string& oldFullPath, const std::string& newFullPath);
 
     // The folder where the game may write, with a trailing "/"; created when first asked for.
     // Default: $XDG_DATA_HOME/Tavomi/ (or ~/.local/share/Tavomi/).
     std::string getWritablePath();
     void setWritablePath(const std::string& path);
 
-    // When on, a name that cannot be resolved or read logs one line.
+    // When on, a name that cannot be resolved or read logs one line (engine/base/Log.h).
     void setPopupNotify(bool notify);
     bool isPopupNotify() const;
 
@@ -120,8 +141,9 @@ protected:
     // Overlay hooks, called with getLock() held.
     // A relative name not in the cache: the overlay's full path for it, or "" to search disk.
     virtual std::string fullPathFromOverlay(const std::string& filename);
-    // A resolved full path: true with `out` filled when the overlay holds the file.
-    virtual bool readFromOverlay(const std::string& fullPath, Data& out);
+    // A resolved full path: true with `out` filled when the overlay holds the file and it is
+    // no larger than `maxBytes`.
+    virtual bool readFromOverlay(const std::string& fullPath, size_t maxBytes, Data& out);
     // A resolved full path: its size when the overlay holds it, else -1.
     virtual long fileSizeFromOverlay(const std::string& fullPath);
 
@@ -137,7 +159,7 @@ private:
     std::string searchDisk(const std::string& filename) const;
     std::string diskPathAfterOverlayFailed(const std::string& filename);
     void rebuildSearchPaths();
-    void notifyMissing(const char* what, const std::string& filename) const;
+    void notifyMissing(const char* what, const std::string& filename, const char* why = nullptr) const;
 
     mutable std::recursive_mutex lock_;
     std::string defaultRoot_;

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <tinyxml2.h>
 
+#include "engine/base/Limits.h"
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -82,24 +84,88 @@ void UserDefault::setIntegerForKey(const char* key, int value) {
 
 void UserDefault::reload() {
     values_.clear();
+    unreadable_ = damaged_ = false;
+    damagedText_.clear();
     filePath_ = FileUtils::getInstance()->getWritablePath() + kFileName;
 
-    std::ifstream file(filePath_, std::ios::binary);
-    if (!file) return;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    const ReadResult result = FileUtils::readRegularFile(filePath_, limits::kSettingsFileBytes, bytes, &error);
+    if (result == ReadResult::Missing) return;   // a first start
+    if (result != ReadResult::Ok) {
+        unreadable_ = true;
+        log("UserDefault: \"%s\" is %s%s%s; the settings are kept in memory and it is not written over",
+            filePath_.c_str(), describe(result), error ? ": " : "", error ? std::strerror(error) : "");
+        return;
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    if (readDocument(text)) return;
+    values_.clear();
+    readEntriesOneByOne(text);
+    damaged_ = true;
+    damagedText_ = text;
+    log("UserDefault: \"%s\" is damaged; the %zu entries still whole are read, and it is kept as \"%s%s\" at the next save",
+        filePath_.c_str(), values_.size(), kFileName, kDamagedSuffix);
+}
+
+// The whole file as one settings document; false when it is not, or an entry is lost.
+bool UserDefault::readDocument(const std::string& text) {
     tinyxml2::XMLDocument document;
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return false;
     const tinyxml2::XMLElement* root = document.RootElement();
-    if (!root || std::string(root->Name()) != kRootElement) return;
+    if (!root || std::string(root->Name()) != kRootElement) return false;
+    bool whole = true;
     for (const tinyxml2::XMLElement* entry = root->FirstChildElement(kEntryElement); entry;
          entry = entry->NextSiblingElement(kEntryElement)) {
-        const char* key = entry->Attribute("key");
-        int value = 0;
-        if (key && parseInt(entry->Attribute("value"), value)) values_[key] = value;
+        whole = readEntry(entry) && whole;
+    }
+    return whole;
+}
+
+// Every entry that is well formed on its own, wherever it stands. An entry is one tag, so it is
+// taken from a '<' to the next '>' with no other '<' between them; each byte is looked at once.
+void UserDefault::readEntriesOneByOne(const std::string& text) {
+    const std::string opening = std::string("<") + kEntryElement;
+    size_t start = text.find('<');
+    while (start != std::string::npos) {
+        const size_t end = text.find_first_of("<>", start + 1);
+        if (end == std::string::npos) return;
+        if (text[end] == '<') {
+            start = end;
+            continue;
+        }
+        if (text.compare(start, opening.size(), opening) == 0) {
+            // Read as an empty element, whether it was written as one or as an opening tag.
+            std::string tag = text.substr(start, end - start);
+            if (tag.back() == '/') tag.pop_back();
+            tag += "/>";
+            tinyxml2::XMLDocument fragment;
+            if (fragment.Parse(tag.data(), tag.size()) == tinyxml2::XML_SUCCESS) {
+                const tinyxml2::XMLElement* entry = fragment.RootElement();
+                if (entry && std::string(entry->Name()) == kEntryElement) readEntry(entry);
+            }
+        }
+        start = text.find('<', end + 1);
     }
 }
 
+// A key is written once, so a second entry of it is damage: the first one stands, since damage
+// further on cannot change what came before it.
+bool UserDefault::readEntry(const tinyxml2::XMLElement* entry) {
+    const char* key = entry->Attribute("key");
+    int value = 0;
+    return key && parseInt(entry->Attribute("value"), value) && values_.emplace(key, value).second;
+}
+
 bool UserDefault::flush() {
+    if (unreadable_) return false;   // said at load
+    if (damaged_) {
+        // What could not be read may still be worth something to someone: it goes aside before
+        // the new file replaces it, or nothing is replaced.
+        if (!writeAtomically(filePath_ + kDamagedSuffix, damagedText_)) return false;
+        damaged_ = false;
+        damagedText_.clear();
+    }
     tinyxml2::XMLDocument document;
     document.InsertEndChild(document.NewDeclaration());
     tinyxml2::XMLElement* root = document.NewElement(kRootElement);
@@ -112,21 +178,26 @@ bool UserDefault::flush() {
     }
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
-    return writeAtomically(std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1)));
+    return writeAtomically(filePath_, std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1)));
 }
 
-bool UserDefault::writeAtomically(const std::string& text) const {
-    if (filePath_.empty()) return false;
-    const std::string temporary = filePath_ + ".tmp";
+bool UserDefault::writeAtomically(const std::string& path, const std::string& text) const {
+    if (path.empty()) return false;
+    auto failed = [&path](const char* step) {
+        log("UserDefault: cannot save \"%s\" (%s: %s)", path.c_str(), step, std::strerror(errno));
+        return false;
+    };
+    const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return failed("create");
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), filePath_.c_str()) != 0) {
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        failed(ok ? "rename" : "write");
         ::unlink(temporary.c_str());
         return false;
     }
-    return syncFolderOf(filePath_);
+    return syncFolderOf(path) || failed("sync folder");
 }
 
 }  // namespace engine

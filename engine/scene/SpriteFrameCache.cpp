@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/TextureCache.h"
 
@@ -155,34 +156,45 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (fullPath.empty()) return false;
     if (framesOfSheet_.count(fullPath)) return true;
 
-    Data data = files->getDataFromFile(fullPath);
-    if (data.isNull()) return false;
+    Data data = files->getDataFromFile(fullPath, limits::kSheetFileBytes);
+    if (data.isNull()) return false;   // the file utility has said why
+    auto damaged = [&plist](const char* what) {
+        log("SpriteFrameCache: \"%s\" cannot be used: %s", plist.c_str(), what);
+        return false;
+    };
     tinyxml2::XMLDocument doc;
     if (doc.Parse(reinterpret_cast<const char*>(data.bytes()), data.size()) != tinyxml2::XML_SUCCESS)
-        return false;
+        return damaged("not a property list");
     const XMLElement* plistRoot = doc.FirstChildElement("plist");
     const XMLElement* root = plistRoot ? plistRoot->FirstChildElement("dict") : nullptr;
     const XMLElement* frames = dictValue(root, "frames");
-    if (!frames || std::string(frames->Name()) != "dict") return false;
+    if (!frames || std::string(frames->Name()) != "dict") return damaged("no frames");
     const XMLElement* metadata = dictValue(root, "metadata");
 
     float formatValue = 0;
     numberOf(dictValue(metadata, "format"), formatValue);
     int format = int(formatValue);
-    if (format < 0 || format > 3) return false;
+    if (format < 0 || format > 3) return damaged("unknown format");
     std::string textureName = textOf(dictValue(metadata, "realTextureFileName"));
     if (textureName.empty()) textureName = textOf(dictValue(metadata, "textureFileName"));
+    // The name comes from the sheet's bytes: it may only lead below the sheet's own folder,
+    // never to an absolute path or up out of the data.
+    if (!textureName.empty() && !FileUtils::isPlainRelativePath(textureName))
+        return damaged(("its texture is named outside its folder: \"" + textureName + "\"").c_str());
     Texture2D* texture = loadSheetTexture(plist, fullPath, textureName);
-    if (!texture) return false;
+    if (!texture) return damaged("its texture cannot be loaded");
 
     std::unordered_set<std::string>& names = framesOfSheet_[fullPath];
+    int broken = 0;
     for (const XMLElement* key = frames->FirstChildElement("key"); key;
          key = key->NextSiblingElement("key")) {
         const XMLElement* dict = key->NextSiblingElement();
         FrameData f;
         std::string name = textOf(key);
-        if (name.empty() || !dict || std::string(dict->Name()) != "dict" || !readFrame(dict, format, f))
-            continue;   // a broken entry loses only itself
+        if (name.empty() || !dict || std::string(dict->Name()) != "dict" || !readFrame(dict, format, f)) {
+            ++broken;   // a broken entry loses only itself
+            continue;
+        }
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, f.rect, f.rotated, f.offset,
                                                             f.original);
         if (!frame) continue;
@@ -198,6 +210,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             }
         }
     }
+    if (broken > 0) log("SpriteFrameCache: \"%s\" has %d damaged frames, left out", plist.c_str(), broken);
     return true;
 }
 

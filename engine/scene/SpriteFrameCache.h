@@ -2,7 +2,8 @@
 //
 // A sheet is a property list (the common TexturePacker sprite-sheet "format" 0 to 3) naming each
 // frame's place in one texture; the texture is metadata/realTextureFileName or textureFileName,
-// taken relative to the sheet's folder (the sheet's own name with ".png" when neither is given).
+// taken relative to the sheet's folder and never leaving it (the sheet's own name with ".png"
+// when neither is given). A sheet that cannot be used, and its damaged frames, are logged.
 // Loading a sheet twice does nothing the second time; a frame name seen again is replaced.
 #pragma once
 

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/SystemFonts.h"
 
@@ -83,11 +85,11 @@ public:
         auto key = std::make_pair(path, points);
         auto found = fonts_.find(key);
         if (found != fonts_.end()) return found->second;
-        if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+        if (damaged_.count(path) || (!TTF_WasInit() && TTF_Init() != 0)) return nullptr;
         started_ = true;
         auto& bytes = bytes_[path];
         if (!bytes) {
-            Data data = FileUtils::getInstance()->getDataFromFile(path);
+            Data data = FileUtils::getInstance()->getDataFromFile(path, limits::kFontFileBytes);
             if (data.isNull()) {
                 bytes_.erase(path);
                 return nullptr;
@@ -95,7 +97,13 @@ public:
             bytes = std::make_unique<std::vector<uint8_t>>(data.takeBuffer());
         }
         TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, points);
-        if (font) fonts_[key] = font;
+        if (!font) {
+            log("TextRenderer: \"%s\" is damaged or not a font (%s)", path.c_str(), TTF_GetError());
+            bytes_.erase(path);
+            damaged_.insert(path);   // said once: every label in this font would ask again
+            return nullptr;
+        }
+        fonts_[key] = font;
         return font;
     }
 
@@ -103,6 +111,7 @@ public:
         for (auto& entry : fonts_) TTF_CloseFont(entry.second);
         fonts_.clear();
         bytes_.clear();
+        damaged_.clear();
         if (started_) TTF_Quit();
         started_ = false;
     }
@@ -110,6 +119,7 @@ public:
 private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> bytes_;
+    std::set<std::string> damaged_;
     bool started_ = false;
 };
 

@@ -6,9 +6,27 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/base/Limits.h"
+
 namespace engine {
 
 namespace {
+
+uint32_t bigEndian32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// Whether the bytes are a PNG whose header declares sides the renderers can take. Read before
+// decoding, since the decoder allocates the whole picture as the header claims.
+bool isPngOfSaneSize(const uint8_t* bytes, size_t size) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 24 || std::memcmp(bytes, kSignature, 8) != 0 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return false;
+    const uint32_t width = bigEndian32(bytes + 16), height = bigEndian32(bytes + 20);
+    return width > 0 && height > 0 && width <= uint32_t(limits::kImageSide) &&
+           height <= uint32_t(limits::kImageSide);
+}
+
 // Every texture alive, so a dying renderer can be forgotten by all. Main thread only.
 std::unordered_set<Texture2D*>& liveTextures() {
     static std::unordered_set<Texture2D*> textures;
@@ -17,8 +35,8 @@ std::unordered_set<Texture2D*>& liveTextures() {
 }  // namespace
 
 Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size) {
-    if (!bytes || size == 0 || size > size_t(INT32_MAX)) return nullptr;
-    SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(bytes, int(size)), 1);
+    if (!bytes || size > size_t(INT32_MAX) || !isPngOfSaneSize(bytes, size)) return nullptr;
+    SDL_Surface* decoded = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes, int(size)), 1, "PNG");
     if (!decoded) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);

@@ -17,7 +17,8 @@ namespace engine {
 
 class Texture2D : public Ref {
 public:
-    // Decodes image file bytes (PNG and what else SDL_image reads); null on bad bytes.
+    // Decodes the bytes of a PNG file of at most limits::kImageSide pixels a side (the sides
+    // are checked in its header first); null on anything else.
     static Texture2D* createWithImageData(const uint8_t* bytes, size_t size);
     // Straight-alpha RGBA8 pixels, top row first; null when the size does not match.
     static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> rgba);

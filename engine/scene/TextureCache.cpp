@@ -1,5 +1,6 @@
 #include "engine/scene/TextureCache.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -30,9 +31,16 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (key.empty()) return nullptr;
     auto found = textures_.find(key);
     if (found != textures_.end()) return found->second;
-    Data data = FileUtils::getInstance()->getDataFromFile(key);
+    if (damaged_.count(key)) return nullptr;   // said once
+    Data data = FileUtils::getInstance()->getDataFromFile(key, limits::kImageFileBytes);
+    if (data.isNull()) return nullptr;   // the file utility has said why
     Texture2D* texture = Texture2D::createWithImageData(data.bytes(), data.size());
-    if (!texture) return nullptr;
+    if (!texture) {
+        log("TextureCache: \"%s\" is damaged or not a PNG of at most %d pixels a side", key.c_str(),
+            limits::kImageSide);
+        damaged_.insert(key);
+        return nullptr;
+    }
     texture->retain();
     textures_[key] = texture;
     return texture;
@@ -55,6 +63,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 void TextureCache::removeAllTextures() {
     for (auto& entry : textures_) entry.second->release();
     textures_.clear();
+    damaged_.clear();
 }
 
 }  // namespace engine

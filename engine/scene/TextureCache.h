@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/scene/Texture2D.h"
 
@@ -17,7 +18,8 @@ public:
     static void destroyInstance();   // releases every cached texture
 
     // The texture of an image file, loaded on first request; null when the file is missing or
-    // is not an image. The texture stays cached (and alive) until removed.
+    // is not an image (logged once, until removeAllTextures). The texture stays cached (and
+    // alive) until removed.
     Texture2D* addImage(const std::string& path);
     // The cached texture of a path (as given to addImage, or its full path), or null.
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -31,6 +33,7 @@ private:
     std::string keyFor(const std::string& path) const;
 
     std::unordered_map<std::string, Texture2D*> textures_;   // full path -> texture (retained)
+    std::unordered_set<std::string> damaged_;                // full paths that did not decode
 };
 
 }  // namespace engine

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zipreader::Directory members;
     if (zipreader::readDirectory(handle, archive.size(), members)) {
         for (const auto& [name, member] : members) {
-            if (!zipreader::isSafeMemberName(name) || member.size > zipreader::kMaxMemberBytes) std::abort();
+            if (!zipreader::isSafeMemberName(name) || member.size > engine::limits::kArchiveMemberBytes) std::abort();
             for (const char* password : {kArchivePassword, ""}) {
                 std::vector<uint8_t> direct;
                 std::vector<uint8_t> streamed;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 
@@ -95,6 +97,27 @@ TEST_F(GameState, SaveWritesEveryStoredFieldAndSurvivesAReload) {
     EXPECT_EQ(again.mode, 0);
     EXPECT_EQ(store().getIntegerForKey("hichr4", -1), 24);
     EXPECT_EQ(store().getIntegerForKey("unlock15", -1), 5);
+}
+
+// A save that cannot reach the disk must be heard of, and must not lose what the run earned.
+TEST_F(GameState, AFailedSaveIsLoggedAndThePlayGoesOn) {
+    RxnGame game = loaded();
+    fs::create_directory(dir / (std::string(engine::UserDefault::kFileName) + ".tmp"));   // no room for the new file
+    std::vector<std::string> logged;
+    engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
+    game.coin = 80;
+    game.save();
+    engine::setLogSink(nullptr);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("cannot save"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[1].find("progress not saved"), std::string::npos) << logged[1];
+    EXPECT_EQ(game.coin, 80);
+    EXPECT_EQ(store().getIntegerForKey("coin"), 80);   // still there for the next save point
+
+    fs::remove(dir / (std::string(engine::UserDefault::kFileName) + ".tmp"));
+    game.save();
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(loaded().coin, 80);
 }
 
 TEST_F(GameState, DoorPriceFollowsTheOwnedFighters) {

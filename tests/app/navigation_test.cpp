@@ -1,8 +1,10 @@
 #include "app/RxnGame.h"
 
 #include "engine/scene/Transition.h"
+#include "platform/SoundHelpers.h"
 #include "scenes/RxnTitleLayer.h"
 #include "tests/support/GameHarness.h"
+#include "ui/SimpleButton.h"
 
 namespace {
 
@@ -44,6 +46,47 @@ TEST_F(Navigation, ALayerThatCannotBeBuiltLeavesThePlayerWhereTheyAre) {
     step(40);
     EXPECT_EQ(director()->getRunningScene(), current);
     EXPECT_EQ(CountedLayer::alive, 1);
+}
+
+// A burst of taps on a button in one frame (a double tap, a stuck finger, a flood of events)
+// leaves the scene once, and builds one scene.
+TEST_F(Navigation, ABurstOfTapsInOneFrameChangesTheSceneOnce) {
+    engine::Layer* layer = engine::Layer::create();
+    show(layer);
+    SimpleButton* button = SimpleButton::create();
+    button->setContentSize(engine::Size(30, 30));
+    int pressed = 0;
+    button->setCallback(XTouchUpInside, [&](engine::Ref*, XControlEvent) {
+        ++pressed;
+        RxnGame::goSceneWithLayer(CountedLayer::create());
+    });
+    layer->addChild(button);
+    step(1);
+    for (int i = 0; i < 5000; ++i) tap(10, 10);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(CountedLayer::alive, 1);
+    step(40);
+    EXPECT_EQ(CountedLayer::alive, 1);
+    EXPECT_NE(dynamic_cast<CountedLayer*>(director()->getRunningScene()->getChildren()[0]), nullptr);
+}
+
+TEST_F(Navigation, ASecondChangeWhileOneIsUnderwayIsIgnored) {
+    show(CountedLayer::create());
+    engine::Scene* first = RxnGame::goSceneWithLayer(CountedLayer::create());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(RxnGame::goSceneWithLayer(CountedLayer::create()), nullptr);   // the same frame
+    step(10);
+    ASSERT_NE(dynamic_cast<engine::TransitionFade*>(director()->getRunningScene()), nullptr);
+    EXPECT_EQ(RxnGame::goSceneWithLayer(CountedLayer::create()), nullptr);   // during the fade
+    // A refused change builds nothing: the title's set-up would switch the music.
+    last_bgm = "";
+    sharedGame()->goTitle();
+    EXPECT_EQ(last_bgm, "");
+    step(30);
+    EXPECT_EQ(director()->getRunningScene(), first);
+    EXPECT_EQ(CountedLayer::alive, 1);
+    // Once it is over, the next change goes ahead.
+    EXPECT_NE(RxnGame::goSceneWithLayer(CountedLayer::create()), nullptr);
 }
 
 TEST_F(Navigation, GoTitleBuildsTheTitle) {

@@ -14,7 +14,7 @@ namespace {
 
 TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
     struct Case {
-        const char* script;
+        std::string script;
         const char* error;
     } cases[] = {
         {"step 1\nbogus\n", "line 2: unknown command 'bogus'"},
@@ -37,6 +37,9 @@ TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
         {"set level 5\n", "line 1: 'level' holds 0..4"},
         {"set unlock 1e9 1\n", "line 1: bad number"},
         {"set coin 1.5\n", "line 1: bad number"},
+        {"step 1\nshot /dev/full\n", "line 2: cannot write screenshot '/dev/full'"},
+        {"size 8193 100\n", "line 1: number out of range"},   // more than the renderer draws
+        {std::string("step 1\nshot /tmp/a\0b.png\n", 25), "line 2: NUL in line"},
     };
     for (const Case& c : cases) {
         LauncherResult run = play(c.script);

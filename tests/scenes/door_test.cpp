@@ -10,6 +10,7 @@
 #include "app/Assets.h"
 #include "app/RxnGame.h"
 #include "combat/RxnChar.h"
+#include "combat/RxnPlayLayer.h"
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/FileUtils.h"
@@ -259,8 +260,10 @@ TEST_F(DoorScene, ACountShortOfThePriceOffersOkAndReplayAndAsksForOneAd) {
         EXPECT_EQ(game->lastScore, 0);
         EXPECT_EQ(game->coin, 30) << "nothing spent";
         seconds(0.6f);
-        // The play scene is not in this build yet; its navigation lands on the title.
-        EXPECT_NE(runningLayer<RxnTitleLayer>(), nullptr);
+        if (c.toTitle)
+            EXPECT_NE(runningLayer<RxnTitleLayer>(), nullptr);
+        else
+            EXPECT_NE(runningLayer<RxnPlayLayer>(), nullptr);
     }
 }
 
@@ -435,7 +438,10 @@ TEST_F(DoorScene, AfterABreakOkOpensTheNextDoorOnlyWhileTheCoinsCoverIt) {
             EXPECT_EQ(36 + knocks[0], 1 + 168);
         } else {
             EXPECT_EQ(game->lastScore, 0);
-            EXPECT_NE(runningLayer<RxnTitleLayer>(), nullptr);   // the play scene's stand-in
+            if (std::string(c.press) == "Replay")
+                EXPECT_NE(runningLayer<RxnPlayLayer>(), nullptr);
+            else
+                EXPECT_NE(runningLayer<RxnTitleLayer>(), nullptr);
         }
     }
 }

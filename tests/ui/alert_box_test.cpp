@@ -93,7 +93,7 @@ protected:
         fs::remove_all(dir);
     }
     void write(const char* name, const std::string& text) {
-        files()->writeStringToFile(text, (dir / name).string());
+        ASSERT_TRUE(files()->writeStringToFile(text, (dir / name).string())) << name;
     }
     static engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
 

@@ -53,7 +53,7 @@ protected:
         fs::remove_all(dir);
     }
     void writeFile(const char* name, const std::string& text) {
-        files()->writeStringToFile(text, (dir / name).string());
+        ASSERT_TRUE(files()->writeStringToFile(text, (dir / name).string())) << name;
     }
     static engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
     static engine::Label* labelOf(engine::Node* parent) {

@@ -49,6 +49,36 @@ TEST_F(Buttons, TapOnTheTopRightEdgeFiresDownThenUpInside) {
     EXPECT_EQ(log, (std::vector<int>{XTouchDown, XTouchUpInside}));
 }
 
+TEST_F(Buttons, ASecondFingerOnAHeldButtonIsNoSecondPress) {
+    std::vector<int> log;
+    SimpleButton* button = makeButton(layer, 50, 50, log);
+    step(1);
+    touch(engine::EventTouch::EventCode::BEGAN, 60, 60, 1);
+    touch(engine::EventTouch::EventCode::BEGAN, 62, 62, 2);
+    touch(engine::EventTouch::EventCode::ENDED, 62, 62, 2);
+    EXPECT_TRUE(button->isHighlighted());
+    touch(engine::EventTouch::EventCode::ENDED, 60, 60, 1);
+    EXPECT_EQ(log, (std::vector<int>{XTouchDown, XTouchUpInside}));
+    log.clear();
+    tap(60, 60);   // free again
+    EXPECT_EQ(log, (std::vector<int>{XTouchDown, XTouchUpInside}));
+}
+
+TEST_F(Buttons, AButtonLeftWhileHeldIsFreeWhenItComesBack) {
+    std::vector<int> log;
+    SimpleButton* button = makeButton(layer, 50, 50, log);
+    step(1);
+    down(60, 60);
+    button->retain();
+    button->removeFromParent();
+    layer->addChild(button);
+    button->release();
+    up(60, 60);   // its listener went with it: nobody hears this
+    log.clear();
+    tap(60, 60);
+    EXPECT_EQ(log, (std::vector<int>{XTouchDown, XTouchUpInside}));
+}
+
 TEST_F(Buttons, SlidingOutAndBackIn) {
     std::vector<int> log;
     SimpleButton* button = makeButton(layer, 50, 50, log);

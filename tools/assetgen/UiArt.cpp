@@ -203,14 +203,17 @@ Canvas spinner() {
 }
 
 // The two thin bars of the play scene: the game tints them, so they are drawn in light greys.
+// Centred, they start right of the lives label ("x3" from x = 3) on every design width.
+constexpr int kThinBarWidth = 92;
+
 Canvas thinBar() {
-  Canvas c(100, 2);
-  c.hline(0, 99, 0, White);
-  c.hline(0, 99, 1, Ice);
+  Canvas c(kThinBarWidth, 2);
+  c.hline(0, kThinBarWidth - 1, 0, White);
+  c.hline(0, kThinBarWidth - 1, 1, Ice);
   return c;
 }
 
-Canvas thinBarBack() { return Canvas(100, 2, White); }
+Canvas thinBarBack() { return Canvas(kThinBarWidth, 2, White); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -31,8 +32,9 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
-using PlainStream = tcp::socket;
-using TlsStream = beast::ssl_stream<tcp::socket>;
+// tcp_stream: every read and write of a connection has a deadline.
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 constexpr size_t kMaxRequestBytes = 1 << 20;
 constexpr size_t kMaxSocketFrameBytes = 4096;  // what the real server accepts
@@ -83,6 +85,8 @@ struct Core {
     std::optional<ssl::context> tls;  // before the I/O context, so that it outlives the streams in it
     asio::io_context io;
     tcp::acceptor acceptor{io};
+    asio::steady_timer acceptRetry{io};  // accepting again after running out of descriptors
+    std::chrono::milliseconds requestTimeout{30000};
     asio::posix::stream_descriptor control{io};
     asio::streambuf controlBuffer{kMaxControlLine};
     size_t outgoingQueueLimit = 64;
@@ -98,6 +102,8 @@ public:
     }
 
     void accept(http::request<http::string_body> upgrade) {
+        // From here the socket's own timeouts (pings, idle) take over from the request's.
+        beast::get_lowest_layer(ws_).expires_never();
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.read_message_max(kMaxSocketFrameBytes);
         auto self = this->shared_from_this();
@@ -130,7 +136,7 @@ public:
         frozen_ = true;
         core_.parked.insert(this->shared_from_this());
         error_code ignored;
-        beast::get_lowest_layer(ws_).cancel(ignored);
+        beast::get_lowest_layer(ws_).socket().cancel(ignored);
     }
 
 private:
@@ -169,7 +175,7 @@ private:
         auto self = this->shared_from_this();
         ws_.async_close(closeReason_, [self](error_code) {
             error_code ignored;
-            beast::get_lowest_layer(self->ws_).close(ignored);
+            beast::get_lowest_layer(self->ws_).socket().close(ignored);
             self->ended();
         });
     }
@@ -198,11 +204,20 @@ public:
     void readRequest() {
         parser_.emplace();
         parser_->body_limit(kMaxRequestBytes);
+        // A whole request within the time, however slowly its bytes come: an idle or trickling
+        // client cannot hold a connection for ever.
+        beast::get_lowest_layer(stream_).expires_after(core_.requestTimeout);
         auto self = this->shared_from_this();
         http::async_read(stream_, buffer_, *parser_, [self](error_code ec, size_t) {
+            if (!ec) return self->handle(self->parser_->release());
+            // What cannot be parsed gets a status line before the connection closes.
             if (ec == http::error::body_limit) return self->respond(413, R"({"code":3,"message":"Request too large"})", "", false);
-            if (ec) return;
-            self->handle(self->parser_->release());
+            if (ec == http::error::header_limit)
+                return self->respond(431, R"({"code":3,"message":"Request header fields too large"})", "", false);
+            const bool malformed = ec.category() == http::make_error_code(http::error::bad_method).category() &&
+                                   ec != http::error::end_of_stream && ec != http::error::partial_message;
+            if (malformed) return self->respond(400, R"({"code":3,"message":"Malformed request"})", "", false);
+            self->closeSocket();   // gone, or timed out
         });
     }
 
@@ -241,6 +256,7 @@ private:
         res->keep_alive(keepAlive);
         res->body() = std::move(body);
         res->prepare_payload();
+        beast::get_lowest_layer(stream_).expires_after(core_.requestTimeout);
         auto self = this->shared_from_this();
         http::async_write(stream_, *res, [self, res, keepAlive](error_code ec, size_t) {
             if (ec || !keepAlive) return self->closeSocket();
@@ -250,14 +266,15 @@ private:
 
     void writeRaw(std::string text) {
         auto data = std::make_shared<std::string>(std::move(text));
+        beast::get_lowest_layer(stream_).expires_after(core_.requestTimeout);
         auto self = this->shared_from_this();
         asio::async_write(stream_, asio::buffer(*data), [self, data](error_code, size_t) { self->closeSocket(); });
     }
 
     void closeSocket() {
         error_code ignored;
-        beast::get_lowest_layer(stream_).shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(stream_).close(ignored);
+        beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(stream_).socket().close(ignored);
     }
 
     Core& core_;
@@ -269,11 +286,21 @@ private:
 
 void acceptNext(Core& core) {
     core.acceptor.async_accept([&core](error_code ec, tcp::socket socket) {
-        if (ec) return;
+        if (ec == asio::error::operation_aborted) return;  // the server is closing
+        if (ec) {
+            // Out of descriptors (or a connection that died in the queue): the listener is
+            // still good, so accept again once connections have had time to close.
+            core.acceptRetry.expires_after(std::chrono::milliseconds(100));
+            core.acceptRetry.async_wait([&core](error_code waited) {
+                if (!waited) acceptNext(core);
+            });
+            return;
+        }
         if (!core.tls) {
-            std::make_shared<HttpConnection<PlainStream>>(core, std::move(socket))->readRequest();
+            std::make_shared<HttpConnection<PlainStream>>(core, PlainStream(std::move(socket)))->readRequest();
         } else {
-            auto stream = std::make_shared<TlsStream>(std::move(socket), *core.tls);
+            auto stream = std::make_shared<TlsStream>(PlainStream(std::move(socket)), *core.tls);
+            beast::get_lowest_layer(*stream).expires_after(core.requestTimeout);
             stream->async_handshake(ssl::stream_base::server, [&core, stream](error_code ec) {
                 if (ec) return;
                 std::make_shared<HttpConnection<TlsStream>>(core, std::move(*stream))->readRequest();
@@ -304,6 +331,7 @@ struct Server::Impl {
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->core.outgoingQueueLimit = impl_->options.outgoingQueueLimit;
+    impl_->core.requestTimeout = impl_->options.requestTimeout;
     impl_->core.backend = std::make_unique<Backend>(impl_->options.backend);
 }
 

@@ -1,7 +1,10 @@
 // The test server's network side: HTTP and WebSocket on one loopback port (optionally TLS),
 // and the control channel on standard input. One thread; everything runs in run().
+// A request that cannot be parsed is answered 400 (431 for headers over the limit, 413 for a
+// body over it) before the connection closes; running out of descriptors only delays accepting.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +18,9 @@ struct ServerOptions {
     std::string tlsCertificate;  // PEM files; both empty for plain TCP
     std::string tlsKey;
     size_t outgoingQueueLimit = 64;  // socket messages waiting to be written before the socket is dropped
+    // Time for a whole HTTP request to arrive (or an answer to leave) before the connection is
+    // closed: idle keep-alive connections and clients that trickle their bytes go.
+    std::chrono::milliseconds requestTimeout{30000};
     Backend::Config backend;
 };
 

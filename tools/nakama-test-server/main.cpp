@@ -1,6 +1,7 @@
 // nakama-test-server: a small stand-in for a Nakama game server, for tests.
 //
 //   nakama-test-server [--port N] [--server-key KEY] [--tls-cert PEM --tls-key PEM]
+//                      [--request-timeout MILLISECONDS]
 //
 // Listens on 127.0.0.1 (port 0 picks a free one) and prints "port N" once it is ready. It then
 // reads control commands, one per line, from standard input and answers each with one line on
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
             options.tlsCertificate = value;
         } else if (flag == "--tls-key") {
             options.tlsKey = value;
+        } else if (flag == "--request-timeout") {
+            options.requestTimeout = std::chrono::milliseconds(std::atol(value.c_str()));
         } else {
             std::cerr << "unknown option " << flag << "\n";
             return 2;

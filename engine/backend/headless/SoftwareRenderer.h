@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/backend/headless/Rasterizer.h"
+#include "engine/base/Limits.h"
 #include "engine/core/Renderer.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ namespace engine {
 class SoftwareRenderer : public Renderer {
 public:
     static constexpr int kMaxFrameSide = 8192;
-    static constexpr int kMaxTextureSide = 8192;
+    static constexpr int kMaxTextureSide = limits::kImageSide;
 
     SoftwareRenderer(int width, int height);   // a size outside 1..kMaxFrameSide gives 1 x 1
     ~SoftwareRenderer() override;

@@ -60,7 +60,7 @@ Mix_Music* SdlAudio::loadMusic(const std::string& path) {
     auto found = music_.find(path);
     if (found != music_.end()) return found->second.music;
     Music track;
-    track.bytes = FileUtils::getInstance()->getDataFromFile(path).takeBuffer();
+    track.bytes = FileUtils::getInstance()->getDataFromFile(path, limits::kSoundFileBytes).takeBuffer();
     if (track.bytes.empty() || track.bytes.size() > INT_MAX) return nullptr;
     SDL_RWops* source = SDL_RWFromConstMem(track.bytes.data(), static_cast<int>(track.bytes.size()));
     track.music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
@@ -112,7 +112,7 @@ void SdlAudio::setBackgroundMusicVolume(float volume) { Mix_VolumeMusic(mixerVol
 Mix_Chunk* SdlAudio::loadEffect(const std::string& path) {
     auto found = effects_.find(path);
     if (found != effects_.end()) return found->second;
-    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    Data data = FileUtils::getInstance()->getDataFromFile(path, limits::kSoundFileBytes);
     if (data.isNull() || data.size() > INT_MAX) return nullptr;
     // The chunk holds decoded samples, so the file bytes can go once it is loaded.
     SDL_RWops* source = SDL_RWFromConstMem(data.bytes(), static_cast<int>(data.size()));

@@ -56,6 +56,17 @@ TEST_F(ZipResourcesTest, WithoutArchivesEverythingComesFromLooseFiles) {
     EXPECT_EQ(files->getFileSize("TavomiData/rxn_ui.plist"), 5);
 }
 
+// A member is held to the limit of what the caller reads, as a loose file would be; the archive
+// keeps it for callers that may read more.
+TEST_F(ZipResourcesTest, AMemberOverTheReadersLimitIsNotRead) {
+    const std::string sheet(engine::limits::kSheetFileBytes + 1, '<');
+    ASSERT_TRUE(add("Resources.zip", makeZip({{"Data/TavomiData/big.plist", sheet}}, kEncrypted)));
+    root.write("Data/TavomiData/big.plist", "loose");
+    EXPECT_EQ(files->getStringFromFile("TavomiData/big.plist", engine::limits::kSheetFileBytes), "loose");
+    files->purgeCachedEntries();
+    EXPECT_EQ(files->getStringFromFile("TavomiData/big.plist", sheet.size()).size(), sheet.size());
+}
+
 TEST_F(ZipResourcesTest, MembersAreFoundThroughTheSearchPaths) {
     const std::string sheet(5000, 's');
     ASSERT_TRUE(add("Resources.zip",
@@ -210,6 +221,12 @@ TEST_F(ZipResourcesTest, UnreadableMembersCountAsNotInTheArchive) {
     const size_t central = findSignature(huge, "PK\x01\x02");
     putLe32(huge, central + 24, 0xFFFFFFF0u);
 
+    // An empty member whose local header claims 64 KiB of extra fields: its bytes would start
+    // past the end of the archive.
+    std::string pastTheEnd = makeZip({{"Data/a.txt", ""}}, {"", true});
+    const size_t local = findSignature(pastTheEnd, "PK\x03\x04");
+    pastTheEnd[local + 28] = pastTheEnd[local + 29] = '\xff';
+
     std::string dotted = makeZip({{"Data/xx/a.txt", body}}, {"", true});
     for (size_t at = dotted.find("Data/xx/"); at != std::string::npos;
          at = dotted.find("Data/xx/", at + 1)) {
@@ -221,19 +238,22 @@ TEST_F(ZipResourcesTest, UnreadableMembersCountAsNotInTheArchive) {
         std::string archive;
         const char* password;
         const char* request;
+        bool inMemory = true;
     };
     const Case cases[] = {
         {"wrong password", makeZip({{"Data/a.txt", body}}, kEncrypted), "Wrong#pw1", "a.txt"},
         {"password needed but none given", makeZip({{"Data/a.txt", body}}, kEncrypted), nullptr, "a.txt"},
         {"checksum mismatch", flipped, nullptr, "a.txt"},
         {"declared size beyond the archive", huge, nullptr, "a.txt"},
+        {"bytes past the end, in memory", pastTheEnd, nullptr, "a.txt"},
+        {"bytes past the end, from a file", pastTheEnd, nullptr, "a.txt", false},
         {"name climbing out with ..", dotted, nullptr, "../a.txt"},
     };
     root.write("Data/a.txt", "loose a");
     root.write("a.txt", "loose root a");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(add("bad.zip", c.archive, c.password));
+        ASSERT_TRUE(add("bad.zip", c.archive, c.password, c.inMemory));
         files->purgeCachedEntries();
         const std::string expected = std::string(c.request) == "a.txt" ? "loose a" : "loose root a";
         EXPECT_EQ(files->getStringFromFile(c.request), expected);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Limits.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "tests/engine/core/EngineFixture.h"
@@ -65,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"0.1 s stall: six steps", 0.1, 6, kInterval},
                       FrameCase{"18 intervals catch up one by one", 0.3, 18, kInterval},
                       FrameCase{"0.5 s stall: one step of 0.5 s", 0.5, 1, 0.5f},
-                      FrameCase{"just over 20 intervals collapses", 0.34, 1, 0.34f}),
+                      FrameCase{"just over 20 intervals collapses", 0.34, 1, 0.34f},
+                      FrameCase{"1 s stall: one step of 1 s", 1.0, 1, 1.0f},
+                      FrameCase{"a longer pause stops at the longest step", 1.5, 1, 1.0f},
+                      FrameCase{"a suspended day is one longest step", 86400, 1, 1.0f}),
     [](const ::testing::TestParamInfo<FrameCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
@@ -155,6 +159,22 @@ TEST_F(LoopTest, PausingInsideAStepEndsTheFrame) {
     EXPECT_EQ(frameSteps(0.1).size(), 2u);
     director()->resume();
     EXPECT_EQ(frameSteps(kStep).size(), 1u);
+}
+
+// A frame after a long pause must not do the pause's worth of work: a repeating action runs
+// the rounds of one longest step, not of the whole pause.
+TEST_F(LoopTest, WorkAfterALongPauseIsThatOfTheLongestStep) {
+    Scene* scene = Scene::create();
+    runScene(scene);
+    Node* node = Node::create();
+    scene->addChild(node);
+    int rounds = 0;
+    node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.01f), CallFunc::create([&] { ++rounds; }))));
+    frame(kStep);
+    rounds = 0;
+    frame(86400);
+    EXPECT_NEAR(rounds, limits::kLongestStep / 0.01, 1);
 }
 
 TEST_F(LoopTest, SceneChangeEndsTheCatchUpAndDropsTheBacklog) {

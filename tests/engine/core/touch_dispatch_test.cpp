@@ -1,9 +1,11 @@
 // Touch routing: front-most first, swallowing, claimed phases, listeners and nodes changed
-// inside handlers, nodes outside the running scene, input blocked by transitions, keyboard.
+// inside handlers, nodes outside the running scene, input blocked by transitions and pending
+// scene changes, the bound on touches down, keyboard.
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/base/Limits.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Transition.h"
@@ -285,6 +287,36 @@ TEST_F(TouchTest, TransitionBlocksInputUntilItEnds) {
     EXPECT_EQ(director()->getRunningScene(), next);
     tap(15, 15);
     EXPECT_EQ(log, "next:began next:ended ");
+}
+
+// The tap that asks for a scene change is the scene's last input: more taps in that frame, a
+// burst of them, would each start a change of their own.
+TEST_F(TouchTest, InputStopsOnceASceneChangeIsAskedFor) {
+    addPad(scene, "old", 10, 10, true);
+    int changes = 0;
+    listeners["old"]->onTouchEnded = [&](Touch*, Event*) {
+        ++changes;
+        director()->replaceScene(Scene::create());
+    };
+    for (int i = 0; i < 1000; ++i) tap(15, 15);
+    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_A, true);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(events()->getActiveTouchCount(), 0u);
+}
+
+TEST_F(TouchTest, NoMoreTouchesAreDownThanFingersOnAScreen) {
+    addPad(scene, "pad", 10, 10, false);
+    for (int id = 0; id < 5000; ++id) touch(EventTouch::EventCode::BEGAN, 15, 15, id);
+    EXPECT_EQ(events()->getActiveTouchCount(), limits::kTouchesDown);
+    // A touch that was never taken in has no later phases either.
+    touch(EventTouch::EventCode::ENDED, 15, 15, 4999);
+    EXPECT_EQ(events()->getActiveTouchCount(), limits::kTouchesDown);
+    touch(EventTouch::EventCode::ENDED, 15, 15, 0);
+    touch(EventTouch::EventCode::BEGAN, 15, 15, 7000);
+    EXPECT_EQ(events()->getActiveTouchCount(), limits::kTouchesDown);
+    size_t began = 0;
+    for (size_t at = log.find("pad:began"); at != std::string::npos; at = log.find("pad:began", at + 1)) ++began;
+    EXPECT_EQ(began, limits::kTouchesDown + 1);
 }
 
 TEST_F(TouchTest, TouchLocationsAreDesignUnitsFromFramePixels) {

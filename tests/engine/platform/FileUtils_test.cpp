@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -174,6 +175,40 @@ TEST_F(FileUtilsTest, ReadsWholeFilesAndSizes) {
     EXPECT_FALSE(files->isDirectoryExist("bin.dat"));
 }
 
+TEST_F(FileUtilsTest, WholeFileReadsAreBoundedAndNeverBlock) {
+    root.write("hundred.bin", std::string(100, 'x'));
+    std::filesystem::create_directories(root.path() + "folder");
+    ASSERT_EQ(::mkfifo((root.path() + "pipe").c_str(), 0600), 0);   // nobody ever writes to it
+    std::filesystem::create_symlink("/dev/zero", root.path() + "zero");
+    struct Case {
+        const char* name;
+        size_t limit;
+        ReadResult result;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        {"hundred.bin", 100, ReadResult::Ok, 100}, {"hundred.bin", 99, ReadResult::TooLarge, 0},
+        {"folder", 100, ReadResult::NotAFile, 0},  {"pipe", 100, ReadResult::NotAFile, 0},
+        {"zero", 100, ReadResult::NotAFile, 0},    {"missing", 100, ReadResult::Missing, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.limit));
+        std::vector<uint8_t> bytes(3, 1);
+        EXPECT_EQ(FileUtils::readRegularFile(root.path() + c.name, c.limit, bytes), c.result);
+        EXPECT_EQ(bytes.size(), c.bytes);
+    }
+    EXPECT_EQ(files->getDataFromFile("hundred.bin", 100).size(), 100u);
+    EXPECT_TRUE(files->getDataFromFile("hundred.bin", 99).isNull());
+}
+
+TEST_F(FileUtilsTest, PlainRelativePathsStayInsideTheirFolder) {
+    for (const char* inside : {"a.png", "sheets/a.png", "a..b/c.png", ".hidden"})
+        EXPECT_TRUE(FileUtils::isPlainRelativePath(inside)) << inside;
+    for (const char* outside : {"", "/etc/passwd", "../a.png", "a/../../b", "a/./b", "a//b", "a/", "a\\b"})
+        EXPECT_FALSE(FileUtils::isPlainRelativePath(outside)) << outside;
+    EXPECT_FALSE(FileUtils::isPlainRelativePath(std::string("a\0b", 3)));
+}
+
 TEST_F(FileUtilsTest, WritesRenamesAndRemoves) {
     const std::string folder = root.path() + "w/x/y";
     ASSERT_TRUE(files->createDirectory(folder));
@@ -196,7 +231,7 @@ TEST_F(FileUtilsTest, WritesRenamesAndRemoves) {
     EXPECT_TRUE(files->removeFile(second));
     EXPECT_FALSE(files->removeFile(second));
 
-    files->writeStringToFile("inside", folder + "/inside.txt");
+    ASSERT_TRUE(files->writeStringToFile("inside", folder + "/inside.txt"));
     EXPECT_TRUE(files->removeDirectory(root.path() + "w"));
     EXPECT_FALSE(files->isDirectoryExist(root.path() + "w"));
     EXPECT_FALSE(files->removeDirectory(root.path() + "w"));
@@ -278,7 +313,7 @@ protected:
         ++lookups;
         return files.count(filename) || broken.count(filename) ? "mem:" + filename : "";
     }
-    bool readFromOverlay(const std::string& fullPath, Data& out) override {
+    bool readFromOverlay(const std::string& fullPath, size_t, Data& out) override {
         auto found = files.find(fullPath.substr(4));
         if (fullPath.rfind("mem:", 0) != 0 || found == files.end()) return false;
         out = Data(std::vector<uint8_t>(found->second.begin(), found->second.end()));

@@ -39,7 +39,7 @@ protected:
     std::string fullPathFromOverlay(const std::string& filename) override {
         return files.count(filename) ? filename : "";
     }
-    bool readFromOverlay(const std::string& fullPath, Data& out) override {
+    bool readFromOverlay(const std::string& fullPath, size_t, Data& out) override {
         auto found = files.find(fullPath);
         if (found == files.end()) return false;
         out = Data(std::vector<uint8_t>(found->second.begin(), found->second.end()));

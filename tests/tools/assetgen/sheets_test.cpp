@@ -174,7 +174,7 @@ TEST(SpriteSheets, FrameSizesFitTheSceneLayouts) {
       {"btn9_b.png", 64, 24},                                                    // 5-pixel border round 54 x 14
       {"door1.png", 22, 46},   {"door2.png", 22, 46},                            // centred 21 apart, one column shared
       {"bg_door.png", 137, 88}, {"bg_game.png", 140, 88},                        // the widest design is 140
-      {"bar2.png", 100, 2},    {"bar2_bg.png", 100, 2},  {"barx.png", 96, 6},   {"barx_bg.png", 100, 10},
+      {"bar2.png", 92, 2},     {"bar2_bg.png", 92, 2},   {"barx.png", 96, 6},   {"barx_bg.png", 100, 10},
   };
   for (const Size& s : sizes) {
     SCOPED_TRACE(s.frame);

@@ -1,0 +1,208 @@
+// The play scene on the generated content, in English, with a fresh game (fighter 0 with one
+// life, no coins, no high scores), driven step by step. Audio and the shell's calls are
+// recorded; presses are touches on the real buttons.
+#pragma once
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Assets.h"
+#include "app/RxnGame.h"
+#include "combat/RxnChar.h"
+#include "combat/RxnPlayLayer.h"
+#include "engine/backend/headless/RecordingAudio.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "platform/ObjCalls.h"
+#include "platform/SoundHelpers.h"
+#include "tests/support/GameHarness.h"
+#include "text/LocalizedString.h"
+#include "ui/LayoutBuilders.h"
+#include "ui/SimpleButton.h"
+
+template <typename T>
+void collectNodes(engine::Node* node, std::vector<T*>& out) {
+    if (auto* hit = dynamic_cast<T*>(node)) out.push_back(hit);
+    for (engine::Node* child : node->getChildren()) collectNodes(child, out);
+}
+template <typename T>
+std::vector<T*> nodesOf(engine::Node* root) {
+    std::vector<T*> out;
+    if (root) collectNodes(root, out);
+    return out;
+}
+
+inline std::string frameOf(const engine::Sprite* sprite) {
+    return sprite && sprite->getSpriteFrame() ? sprite->getSpriteFrame()->getName() : std::string();
+}
+
+class PlayScene : public GameHarness {
+protected:
+    static constexpr int kFirstPromptStep = 180;   // 3 s after entering
+
+    void SetUp() override {
+        GameHarness::SetUp();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(TAVOMI_TEST_DATA_DIR);
+        files->setSearchPaths({"Data", "Data/TavomiData", "Data/fonts"});
+        files->purgeCachedEntries();
+        ASSERT_TRUE(LocalizedString::Create("lang.csv"));
+        LocalizedString::Share()->SetLocalized(langKey[1]);
+        SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
+
+        auto backend = std::make_unique<engine::RecordingAudio>();
+        audio = backend.get();
+        engine::AudioEngine::getInstance()->setBackend(std::move(backend));
+        audio->take();
+        last_bgm.clear();
+        ObjCalls::takeCallLog();
+
+        engine::UserDefault::destroyInstance();
+        game = sharedGame();
+        std::memset(static_cast<void*>(game), 0, sizeof *game);
+        game->load();
+        game->lang = 1;
+        std::srand(1);
+    }
+    void TearDown() override {
+        GameHarness::TearDown();
+        engine::AudioEngine::end();
+        engine::UserDefault::destroyInstance();
+        LocalizedString::Destroy();
+        last_bgm.clear();
+    }
+
+    // A run of `level` with the button set `mode` and `lives` for fighter 0, entered now.
+    RxnPlayLayer* enter(int level, int mode = 1, int lives = 1) {
+        game->level = level;
+        game->mode = mode;
+        game->character = 0;
+        game->unlock[0] = lives;
+        layer = RxnPlayLayer::create();
+        if (!director()->getRunningScene()) {
+            show(layer);
+            return layer;
+        }
+        // A later run of the same test replaces the scene, as the game does.
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(layer);
+        director()->replaceScene(scene);
+        step(1);
+        return layer;
+    }
+    // The same, up to its first prompt.
+    RxnPlayLayer* play(int level, int mode = 1, int lives = 1) {
+        enter(level, mode, lives);
+        step(kFirstPromptStep);
+        return layer;
+    }
+    void seconds(float s) { step(static_cast<int>(std::lround(s * 60))); }
+
+    // Seeds rand() so that its next draws are what `wanted` asks of them.
+    static void seedDraws(const std::function<bool(const int* draws)>& wanted) {
+        for (unsigned seed = 1; seed < 1000000; ++seed) {
+            std::srand(seed);
+            int draws[8];
+            for (int& d : draws) d = std::rand();
+            if (wanted(draws)) {
+                std::srand(seed);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no seed gives the draws wanted";
+    }
+    // The next prompt drawn from `longest` lengths gets `keys` keys (no single-key run owed).
+    void nextPromptHas(int keys, int longest) {
+        layer->singlesLeft = 0;
+        seedDraws([=](const int* r) { return r[0] % longest + 1 == keys; });
+    }
+
+    // A finger on an answer button (0..3 = A, B, X, Y) or the back button.
+    SimpleButton* button(ButtonRole role) {
+        for (SimpleButton* b : nodesOf<SimpleButton>(layer))
+            if (b->getRole() == role) return b;
+        return nullptr;
+    }
+    static ButtonRole answer(int index) {
+        const ButtonRole roles[4] = {ButtonRole::AnswerA, ButtonRole::AnswerB, ButtonRole::AnswerX, ButtonRole::AnswerY};
+        return roles[index];
+    }
+    engine::Vec2 centreOf(ButtonRole role) {
+        engine::Rect box = button(role)->getWorldBoundingBox();
+        return engine::Vec2(box.getMidX(), box.getMidY());
+    }
+    void fingerDown(int index) {
+        engine::Vec2 at = centreOf(answer(index));
+        down(at.x, at.y);
+    }
+    void fingerUp(int index) {
+        engine::Vec2 at = centreOf(answer(index));
+        up(at.x, at.y);
+    }
+    void press(int index) {
+        fingerDown(index);
+        fingerUp(index);
+    }
+    void pressRight() { press(layer->seq[layer->seqIdx]); }
+    void pressWrong() { press((layer->seq[layer->seqIdx] + 1) % 4); }
+    void pressBack() {
+        engine::Vec2 at = centreOf(ButtonRole::Back);
+        tap(at.x, at.y);
+    }
+    // Every key of the current prompt answered right, then on to the next prompt.
+    void answerPrompt() {
+        while (layer->seqIdx < layer->seqLen) pressRight();
+        seconds(0.5f);
+    }
+    // Steps until the fighter is hit and loses a life, at most `limit`.
+    int stepsUntilHit(int limit = 200) {
+        const int before = layer->lives;
+        for (int i = 1; i <= limit; ++i) {
+            step(1);
+            if (layer->lives < before) return i;
+        }
+        ADD_FAILURE() << "the fighter was never hit";
+        return -1;
+    }
+
+    // The knocked-out copies flying off in the backdrop.
+    std::vector<RxnChar*> fliers() {
+        std::vector<RxnChar*> out;
+        for (RxnChar* c : nodesOf<RxnChar>(layer->background))
+            if (c->act == 3) out.push_back(c);
+        return out;
+    }
+    int effectsOf(const std::vector<engine::AudioRecord>& heard, const char* path) {
+        int count = 0;
+        for (const engine::AudioRecord& r : heard)
+            if (r.op == "playEffect" && r.path == std::string(path)) ++count;
+        return count;
+    }
+    int bridgeCalls(const std::vector<std::string>& log, const std::string& method) {
+        int count = 0;
+        for (const std::string& line : log)
+            if (line.find("\"method\":\"" + method + "\"") != std::string::npos) ++count;
+        return count;
+    }
+    // The layer of the running scene once any scene change has finished.
+    template <typename T>
+    T* runningLayer() {
+        engine::Scene* scene = director()->getRunningScene();
+        if (!scene || scene->getChildrenCount() != 1) return nullptr;
+        return dynamic_cast<T*>(scene->getChildren()[0]);
+    }
+
+    RxnGame* game = nullptr;
+    RxnPlayLayer* layer = nullptr;
+    engine::RecordingAudio* audio = nullptr;
+};

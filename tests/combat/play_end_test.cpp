@@ -1,0 +1,290 @@
+// Lives, the comeback after a hit, the lost run, and closing a run: high scores, the
+// leaderboard, coins, the stored settings and leaving the scene exactly once.
+#include "engine/scene/Transition.h"
+#include "scenes/RxnDoorLayer.h"
+#include "scenes/RxnTitleLayer.h"
+#include "settings/BridgeSettings.h"
+#include "tests/combat/PlayScene.h"
+
+namespace {
+
+using PlayEnd = PlayScene;
+
+TEST_F(PlayEnd, EachHitTakesALifeAndTheFighterComesBackToTheSamePrompt) {
+    struct Case {
+        int lives;
+        std::vector<const char*> labels;   // after each hit; "" hidden
+    } cases[] = {{3, {"x2", "x1", ""}}, {2, {"x1", ""}}};
+    const float freshTime = 3.0f * (3 * 0.48f + 0.275f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lives) + " lives");
+        enter(1, 1, c.lives);
+        step(kFirstPromptStep - 1);
+        nextPromptHas(3, 3);
+        step(41);
+        ASSERT_NE(layer->livesLabel, nullptr);
+        EXPECT_EQ(layer->livesLabel->getString(), "x" + std::to_string(c.lives));
+        for (size_t hit = 0; hit < c.labels.size(); ++hit) {
+            SCOPED_TRACE("hit " + std::to_string(hit + 1));
+            pressWrong();
+            ASSERT_GT(stepsUntilHit(), 0);
+            const bool last = hit + 1 == c.labels.size();
+            EXPECT_EQ(layer->livesLabel->isVisible(), !last);
+            if (last) break;
+            EXPECT_EQ(layer->livesLabel->getString(), c.labels[hit]);
+            // The fighter walks back in; the prompt's keys wait with a fresh time.
+            EXPECT_TRUE(layer->player->isVisible());
+            EXPECT_EQ(layer->player->getPosition(), engine::Vec2(-75, 34));
+            EXPECT_NEAR(layer->timeLeft, freshTime, 1e-5);
+            EXPECT_FALSE(layer->missed);
+            EXPECT_FALSE(layer->accepting);
+            step(53);
+            EXPECT_FALSE(layer->accepting);
+            EXPECT_NE(layer->engaged, nullptr);
+            step(1);   // 0.9 s after the hit the attacker flies and the clock runs again
+            EXPECT_EQ(layer->engaged, nullptr);
+            EXPECT_TRUE(layer->accepting);
+            EXPECT_NEAR(layer->timeLeft, freshTime - 1 / 60.0f, 1e-5);
+        }
+        EXPECT_TRUE(layer->missed);
+        EXPECT_FALSE(layer->accepting);
+    }
+}
+
+TEST_F(PlayEnd, TheComebackStandsStrikesAndKnocksOutOnTheFixedStep) {
+    play(0, 1, 2);
+    step(40);
+    pressWrong();
+    RxnChar* attacker = layer->engaged;
+    ASSERT_GT(stepsUntilHit(), 0);
+    audio->take();
+    struct Moment {
+        int step;   // after the hit
+        int attackerAct, playerAct;
+        bool attackerGone;
+    } moments[] = {{14, 2, 0, false}, {15, 0, 0, false}, {41, 0, 0, false}, {42, 0, 1, false}, {50, 0, 1, false}, {51, 0, 0, false}, {54, 0, 0, true}};
+    int at = 0;
+    for (const Moment& m : moments) {
+        step(m.step - at);
+        at = m.step;
+        SCOPED_TRACE("step " + std::to_string(m.step));
+        EXPECT_EQ(layer->engaged == nullptr, m.attackerGone);
+        if (!m.attackerGone) {
+            EXPECT_EQ(attacker->act, m.attackerAct);
+        }
+        EXPECT_EQ(layer->player->act, m.playerAct);
+        // The hurt copy cries out and flies off 0.4 s after the hit.
+        EXPECT_EQ(effectsOf(audio->records(), sfx_die), m.step >= 24 ? 1 : 0);
+    }
+    // A wrong last key: the next prompt follows half a second after it, as usual.
+    EXPECT_TRUE(layer->accepting);
+    EXPECT_EQ(layer->seqIdx, 0);
+}
+
+TEST_F(PlayEnd, TheLastLifeStopsTheMusicTurnsTheEnemiesAwayAndLeaves) {
+    enter(1);
+    step(kFirstPromptStep - 1);
+    nextPromptHas(3, 3);
+    step(41);
+    pressWrong();
+    RxnChar* attacker = layer->engaged;
+    ASSERT_GT(stepsUntilHit(), 0);
+    std::vector<engine::AudioRecord> heard = audio->take();
+    ASSERT_FALSE(heard.empty());
+    bool stopped = false;
+    for (const engine::AudioRecord& r : heard) stopped = stopped || (r.op == "stopBackgroundMusic" && r.releaseData == false);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(last_bgm, "");
+    EXPECT_FALSE(layer->rageAura->isVisible());
+    EXPECT_FALSE(layer->player->isVisible());
+    EXPECT_FALSE(layer->accepting);
+
+    pressRight();   // nothing is judged any more
+    EXPECT_EQ(layer->score, 0);
+    step(47);
+    EXPECT_EQ(effectsOf(audio->take(), sfx_die), 0);
+    step(1);   // 0.8 s: the hurt copy dies
+    EXPECT_EQ(effectsOf(audio->take(), sfx_die), 1);
+
+    step(71);
+    EXPECT_TRUE(attacker->isFlippedX());
+    step(1);   // 2.0 s: the enemies turn and walk off to the right
+    EXPECT_FALSE(attacker->isFlippedX());
+    EXPECT_FLOAT_EQ(attacker->destX, 145);
+    EXPECT_FLOAT_EQ(attacker->speedX, 0.45f);
+    ASSERT_EQ(layer->enemyQueue.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        RxnChar* enemy = layer->enemyQueue.at(i);
+        EXPECT_FALSE(enemy->isFlippedX());
+        EXPECT_FLOAT_EQ(enemy->destX, 88 + 18.0f * i + 100);
+        EXPECT_FLOAT_EQ(enemy->speedX, 0.3f);
+    }
+    EXPECT_FALSE(layer->accepting);
+
+    step(71);
+    EXPECT_EQ(runningLayer<RxnPlayLayer>(), layer);
+    step(1);   // 3.2 s: the run closes; with no points it goes to the title
+    EXPECT_NE(dynamic_cast<engine::TransitionFade*>(director()->getRunningScene()), nullptr);
+    step(31);
+    EXPECT_NE(runningLayer<RxnTitleLayer>(), nullptr);
+}
+
+TEST_F(PlayEnd, ClosingARunRecordsTheScoreOnce) {
+    struct Case {
+        const char* what;
+        int mode, level, best, otherBest, score;
+        bool reported;
+    } cases[] = {
+        {"new best, X set", 1, 2, 0, 0, 12, true},
+        {"equal to the best", 1, 2, 12, 0, 12, false},
+        {"below the best", 1, 4, 20, 0, 12, false},
+        {"new best, P set, the X best untouched", 0, 3, 5, 40, 7, true},
+        {"no points", 1, 0, 3, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t* best = c.mode == 0 ? game->hichr : game->hisym;
+        int32_t* other = c.mode == 0 ? game->hisym : game->hichr;
+        best[c.level] = c.best;
+        other[c.level] = c.otherBest;
+        game->coin = 30;
+        game->pendingScore = game->lastScore = 99;
+        enter(c.level, c.mode);
+        EXPECT_EQ(game->pendingScore, 0);
+        EXPECT_EQ(game->lastScore, 0);
+        step(10);
+        layer->score = c.score;
+        ObjCalls::takeCallLog();
+        pressBack();
+
+        std::vector<std::string> log = ObjCalls::takeCallLog();
+        EXPECT_EQ(bridgeCalls(log, "onReportScore"), c.reported ? 1 : 0);
+        if (c.reported) {
+            const std::string args = "\"args\":[" + std::to_string(c.score) + ",\"" +
+                                     bridge_settings::kLeaderboardIds[c.level] + "\",0]";
+            EXPECT_NE(log.front().find(args), std::string::npos) << log.front();
+        }
+        EXPECT_EQ(best[c.level], std::max(c.best, c.score));
+        EXPECT_EQ(other[c.level], c.otherBest);
+        EXPECT_EQ(game->coin, 30 + c.score);
+        EXPECT_EQ(game->pendingScore, c.score);
+        EXPECT_EQ(game->lastScore, c.score);
+        EXPECT_EQ(layer->score, 0);
+        // Written to the stored settings as they are.
+        engine::UserDefault* store = engine::UserDefault::getInstance();
+        EXPECT_EQ(store->getIntegerForKey("coin", -1), 30 + c.score);
+        const std::string key = (c.mode == 0 ? "hichr" : "hisym") + std::to_string(c.level);
+        EXPECT_EQ(store->getIntegerForKey(key.c_str(), -1), std::max(c.best, c.score));
+        step(1);
+        EXPECT_NE(dynamic_cast<engine::TransitionFade*>(director()->getRunningScene()), nullptr);
+        step(31);
+        EXPECT_EQ(runningLayer<RxnPlayLayer>(), nullptr);
+    }
+}
+
+// The back button and the exit pending after the last life: whichever comes second is a no-op.
+TEST_F(PlayEnd, TheSceneIsLeftOnlyOnceWhenBackAndThePendingExitBothCome) {
+    for (bool backFirst : {true, false}) {
+        SCOPED_TRACE(backFirst ? "back, then the pending exit" : "the pending exit, then back");
+        game->coin = 0;
+        game->hisym[0] = 0;
+        play(0);
+        answerPrompt();
+        answerPrompt();
+        step(40);
+        pressWrong();
+        ASSERT_GT(stepsUntilHit(), 0);
+        ASSERT_EQ(layer->score, 2);
+        ObjCalls::takeCallLog();
+        engine::Scene* fade = nullptr;
+        if (backFirst) {
+            step(170);
+            pressBack();
+            step(1);
+            fade = director()->getRunningScene();
+            step(21);   // 3.2 s after the hit: the pending exit comes while the scene fades out
+        } else {
+            step(192);
+            fade = director()->getRunningScene();
+            layer->oncb_exit(nullptr, XTouchUpInside);
+            step(1);
+        }
+        ASSERT_NE(dynamic_cast<engine::TransitionFade*>(fade), nullptr);
+        EXPECT_EQ(director()->getRunningScene(), fade);
+        EXPECT_EQ(bridgeCalls(ObjCalls::takeCallLog(), "onReportScore"), 1);
+        EXPECT_EQ(game->coin, 2);
+        EXPECT_EQ(game->lastScore, 2);
+        EXPECT_EQ(game->hisym[0], 2);
+        step(40);
+        EXPECT_NE(runningLayer<RxnDoorLayer>(), nullptr);
+    }
+}
+
+TEST_F(PlayEnd, BackBeforeTheFirstPromptLeadsToTheTitle) {
+    enter(2);
+    step(30);
+    pressBack();
+    EXPECT_EQ(game->lastScore, 0);
+    EXPECT_EQ(game->coin, 0);
+    step(40);
+    EXPECT_NE(runningLayer<RxnTitleLayer>(), nullptr);
+}
+
+// A locked fighter (no life at all) loses the run on the first hit instead of playing forever.
+TEST_F(PlayEnd, AFighterWithNoLifeLosesOnTheFirstHit) {
+    play(0, 1, 0);
+    EXPECT_EQ(layer->lives, 0);
+    EXPECT_EQ(layer->livesLabel, nullptr);
+    step(40);
+    pressWrong();
+    ASSERT_GT(stepsUntilHit(), 0);
+    EXPECT_FALSE(layer->player->isVisible());
+    EXPECT_FALSE(layer->accepting);
+    EXPECT_EQ(last_bgm, "");
+    step(192);
+    step(31);
+    EXPECT_NE(runningLayer<RxnTitleLayer>(), nullptr);
+}
+
+// A wrong last key of a long prompt sends its enemy from far off; it strikes after the next
+// prompt was due. The prompt comes once the fighter is back, and the run goes on.
+TEST_F(PlayEnd, APromptDueWhileTheFighterIsHitComesWhenHeIsBack) {
+    enter(3, 1, 2);
+    step(kFirstPromptStep - 1);
+    nextPromptHas(9, 9);
+    step(1);
+    for (int k = 0; k < 8; ++k) pressRight();
+    pressWrong();
+    EXPECT_FALSE(layer->accepting);
+    const int hitAfter = stepsUntilHit();
+    EXPECT_GT(hitAfter, 30);   // later than the half second to the next prompt
+    EXPECT_EQ(layer->lives, 1);
+    EXPECT_TRUE(layer->accepting);
+    EXPECT_EQ(layer->seqIdx, 0);
+    EXPECT_NE(layer->keySprite[0], nullptr);
+    pressRight();
+    EXPECT_EQ(layer->score, 9);
+}
+
+// A wrong key while the fighter comes back sends an enemy that carries that miss: the comeback
+// must not knock it out before it lands, or no prompt would ever come again.
+TEST_F(PlayEnd, AMissDuringTheComebackIsLandedNotLost) {
+    play(0, 1, 3);
+    step(40);
+    pressWrong();
+    ASSERT_GT(stepsUntilHit(), 0);
+    step(49);   // the next prompt is up; the attacker is knocked out 5 steps from now
+    ASSERT_TRUE(layer->accepting);
+    pressWrong();
+    EXPECT_GT(stepsUntilHit(30), 5);
+    EXPECT_EQ(layer->lives, 1);
+    int waited = 0;
+    while (!layer->accepting && waited < 120) {
+        step(1);
+        ++waited;
+    }
+    EXPECT_TRUE(layer->accepting);
+    EXPECT_EQ(layer->seqIdx, 0);
+}
+
+}  // namespace
