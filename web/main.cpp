@@ -7,7 +7,6 @@
 // browser's storage and starts the sound on the first touch.
 #include <SDL.h>
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cstdio>
 #include <memory>
@@ -70,9 +69,9 @@ void animationFrame() {
         else
             page.input->handle(event, page.renderer->frameWidth(), page.renderer->frameHeight());
     }
-    engine::Director* director = engine::Director::getInstance();
-    director->mainLoop();
-    if (page.firstFrameMs == 0 && director->getTotalFrames() > 0) page.firstFrameMs = emscripten_get_now();
+    page.launcher->runFrame();
+    if (page.firstFrameMs == 0 && engine::Director::getInstance()->getTotalFrames() > 0)
+        page.firstFrameMs = emscripten_get_now();
     if (page.saves.changed()) persistSaves();
 }
 

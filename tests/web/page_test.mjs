@@ -231,9 +231,9 @@ test('a tap on a mode button leads on to the scene the desktop reaches', async (
     const at = centreOf(modeButton);
     await native.run(`tap ${at.x} ${at.y}`);
     const nativeState = await native.run('wait 1.0');
-    assert.equal(layerOf(next), layerOf(await native.dump()));
+    assert.equal(layerOf(next), 'RxnPickCharLayer');
+    assert.equal(layerOf(await native.dump()), layerOf(next));
     assert.equal((await game.state()).mode, nativeState.mode);
-    console.log(`the mode button led to ${layerOf(next)}`);
   } finally {
     await native.close();
   }
@@ -249,6 +249,7 @@ test('sound starts on a touch, also after the browser has stopped it again', asy
 });
 
 test('two fingers press two buttons at once', async () => {
+  await load();
   const title = await titleUp();
   await game.bridge();   // what building the title asked of the bridge is not what we look for
 
@@ -311,4 +312,84 @@ test('a language picked is kept over a reload, also when writes to storage fail'
   title = await titleUp();
   assert.equal((await game.state()).lang, 1);
   assert.ok(findNode(title, (n) => n.frame === 'logo_e.png'), 'the title shows the English logo');
+});
+
+// What a player sees of the play scene: the keys still to press (as button indexes A, B, X, Y =
+// 0..3, left to right), the four answer buttons and the score.
+function lookAtPlay(dump) {
+  const layer = dump.children.length === 1 && dump.children[0].class === 'RxnPlayLayer' ? dump.children[0] : null;
+  if (!layer) return null;
+  const keys = layer.children.filter((n) => /^key_x[1-4]\.png$/.test(n.frame || '') && n.opacity === 255)
+                             .sort((a, b) => a.x - b.x).map((n) => Number(n.frame[5]) - 1);
+  const pad = layer.children.find((n) => n.frame === 'bg_btn.png');
+  const score = layer.children.find((n) => n.class === 'Label' && /^1P - /.test(n.text || ''));
+  return { keys, buttons: pad.children.filter((n) => n.class === 'SimpleButton'), score: Number(score.text.slice(5)) };
+}
+
+const sceneUp = (name) => until(async () => {
+  const d = await game.dump();
+  return d && noTransition(d) && layerOf(d) === name ? d : null;
+}, 10000, name);
+
+test('a run played by touch reaches the door, and its coins outlive a reload', async () => {
+  await load();
+  let dump = await titleUp();
+  await tap(dump, visibleButtons(dump).find((b) => b.children.some((c) => c.class === 'Label')));   // the X buttons
+  dump = await sceneUp('RxnPickCharLayer');
+  await tap(dump, visibleButtons(dump)[0]);   // the first fighter, the one owned from the start
+  dump = await sceneUp('RxnLevelLayer');
+  await tap(dump, visibleButtons(dump)[0]);   // level 1
+  await sceneUp('RxnPlayLayer');
+
+  // Right keys until three points, as fast as a player who reads the screen.
+  let screen = null, shot = false;
+  for (const end = Date.now() + 30000; Date.now() < end;) {
+    dump = await game.dump();
+    screen = lookAtPlay(dump);
+    assert.ok(screen, `still playing (${layerOf(dump)})`);
+    if (screen.score >= 3) break;
+    if (!screen.keys.length) continue;
+    if (!shot) {
+      fs.writeFileSync(path.join(shotDir, 'play-browser.png'), await page.screenshot({ type: 'png' }));
+      shot = true;
+    }
+    await tap(dump, screen.buttons[screen.keys[0]]);
+  }
+  assert.ok(screen.score >= 3, `scored ${screen.score}`);
+  // The back key closes the run; a run that scored goes on to the door.
+  await page.keyboard.press('Escape');
+  dump = await until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && layerOf(d) === 'RxnDoorLayer' ? d : null;
+  }, 15000, 'the door scene');
+  fs.writeFileSync(path.join(shotDir, 'door-browser.png'), await page.screenshot({ type: 'png' }));
+  const state = await game.state();
+  assert.ok(state.lastScore >= 3);
+  assert.ok(state.coin >= state.lastScore);
+  assert.ok((await game.bridge()).some((call) => call.method === 'onReportScore'), 'the score went to the leaderboard');
+
+  await until(() => page.evaluate(() => !Module.saves.busy && Module.saves.synced > 0), 10000, 'the save');
+  await load();
+  await titleUp();
+  assert.equal((await game.state()).coin, state.coin);
+});
+
+test('"more games" on the credits opens the store page in a new tab, and the bridge hears of it', async () => {
+  await load();
+  let dump = await titleUp();
+  const labelled = (d) => visibleButtons(d).filter((b) => b.children.some((c) => c.class === 'Label'));
+  await tap(dump, labelled(dump)[2]);   // the credits
+  dump = await sceneUp('RxnCreditLayer');
+  await game.bridge();
+  // The tab the page opens is noted, not loaded: the test machine reaches no store.
+  await page.evaluate(() => {
+    window.opened = [];
+    window.open = (url, target) => (window.opened.push([url, target]), {});
+  });
+  await tap(dump, labelled(dump)[1]);   // more games
+  const opened = await until(() => page.evaluate(() => window.opened.length && window.opened), 5000, 'a new tab');
+  const asked = (await game.bridge()).filter((call) => call.method === 'onCallOpenUrl');
+  assert.equal(asked.length, 1);
+  assert.deepEqual(opened, [[asked[0].args[0], '_blank']]);
+  assert.match(opened[0][0], /^https:\/\//);
 });
