@@ -136,6 +136,7 @@ EMSCRIPTEN_KEEPALIVE void tavomi_cancel_touches() {
 // `step` command makes them (a clock moved by hand, nothing drawn), so the two builds can be
 // compared step for step. The game goes on from there.
 EMSCRIPTEN_KEEPALIVE double tavomi_time_steps(int steps) {
+    if (!g_page) return 0;
     engine::Director* director = engine::Director::getInstance();
     engine::Renderer* renderer = director->getRenderer();
     engine::ManualClock clock;
@@ -144,7 +145,7 @@ EMSCRIPTEN_KEEPALIVE double tavomi_time_steps(int steps) {
     const double start = emscripten_get_now();
     for (int i = 0; i < steps; ++i) {
         clock.advance(director->getAnimationInterval());
-        director->mainLoop();
+        g_page->launcher->runFrame();
     }
     const double seconds = (emscripten_get_now() - start) / 1000.0;
     director->setRenderer(renderer);

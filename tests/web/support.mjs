@@ -92,10 +92,12 @@ export class NativeGame {
     this.send('state');
     return JSON.parse(await this.nextLine());
   }
-  async dump() {
-    this.send('dump');
+  // A command that prints one JSON line (dump, state).
+  async ask(command) {
+    this.send(command);
     return JSON.parse(await this.nextLine());
   }
+  dump() { return this.ask('dump'); }
   async bridge() {
     this.send('bridge');
     this.send('state');
