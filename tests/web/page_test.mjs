@@ -198,7 +198,7 @@ test('the page fills an upright phone and follows it when turned', async () => {
 
 test('a hidden page is the app in the background: its time stands still', async () => {
   await load();
-  // The logo held at full strength, 1 s before the title is due.
+  // The logo held at full strength, at most 1 s before the title is due.
   await until(async () => {
     const d = await game.dump();
     return d && layerOf(d) === 'InitWorld' && d.children[0].children[1].opacity === 255;
@@ -221,7 +221,7 @@ test('a tap on a mode button leads on to the scene the desktop reaches', async (
   await tap(title, modeButton);
   const next = await until(async () => {
     const d = await game.dump();
-    return d && noTransition(d) && (await game.state()).mode !== 0 ? d : null;
+    return d && noTransition(d) && layerOf(d) !== 'RxnTitleLayer' ? d : null;
   }, 10000, 'the next scene after the mode button');
 
   // The desktop, tapped at the same design point once its title is up.

@@ -161,7 +161,7 @@ export function firstDifference(a, b, where = '') {
   }
   const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
   for (const key of keys) {
-    const d = firstDifference(a[key], b[key], `${where}/${a.class && key === 'children' ? a.class : ''}${key}`);
+    const d = firstDifference(a[key], b[key], `${where}/${a.class ? `${a.class}.` : ''}${key}`);
     if (d) return d;
   }
   return null;
