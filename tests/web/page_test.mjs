@@ -240,12 +240,17 @@ test('a tap on a mode button leads on to the scene the desktop reaches', async (
 });
 
 test('sound starts on a touch, also after the browser has stopped it again', async () => {
+  await load();
   const sound = () => page.evaluate(() => Module.SDL2.audioContext.state);
-  await page.evaluate(() => Module.SDL2.audioContext.suspend());
-  assert.equal(await sound(), 'suspended');
-  // A touch on no button: the letterbox strip below a tall phone's design area, or the top edge.
-  await page.touchscreen.tap(2, 2);
-  await until(async () => (await sound()) === 'running', 5000, 'the sound to run after a touch');
+  // Headless Chromium lets sound start without a gesture, so the test stops it each time, as a
+  // phone does before the first touch and after a call. The second time, only the page's own
+  // listeners are left to start it: SDL listens once.
+  for (const round of ['first', 'second']) {
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    assert.equal(await sound(), 'suspended');
+    await page.touchscreen.tap(2, 2);   // the top edge of the screen, on no button
+    await until(async () => (await sound()) === 'running', 5000, `the sound to run after the ${round} touch`);
+  }
 });
 
 test('two fingers press two buttons at once', async () => {
