@@ -14,6 +14,7 @@
 #include "desktop/Launcher.h"
 #include "desktop/Recorder.h"
 #include "desktop/ScreenshotWriter.h"
+#include "desktop/SdlInput.h"
 #include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -25,25 +26,6 @@ namespace desktop {
 namespace {
 
 using Key = engine::EventKeyboard::KeyCode;
-
-Key keyFromSdl(SDL_Keycode sym) {
-    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::KEY_A) + (sym - SDLK_a));
-    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::KEY_0) + (sym - SDLK_0));
-    switch (sym) {
-        case SDLK_ESCAPE: return Key::KEY_ESCAPE;
-        case SDLK_AC_BACK: return Key::KEY_BACK;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::KEY_ENTER;
-        case SDLK_SPACE: return Key::KEY_SPACE;
-        case SDLK_BACKSPACE: return Key::KEY_BACKSPACE;
-        case SDLK_TAB: return Key::KEY_TAB;
-        case SDLK_MENU: return Key::KEY_MENU;
-        case SDLK_LEFT: return Key::KEY_LEFT_ARROW;
-        case SDLK_RIGHT: return Key::KEY_RIGHT_ARROW;
-        case SDLK_UP: return Key::KEY_UP_ARROW;
-        case SDLK_DOWN: return Key::KEY_DOWN_ARROW;
-        default: return Key::KEY_NONE;
-    }
-}
 
 // The window's own keys: the game never hears them, and a recording holds none of them.
 enum class WindowKey { None, Fullscreen, Mute, Screenshot };

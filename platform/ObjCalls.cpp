@@ -11,7 +11,9 @@
 #include "engine/platform/JniHelper.h"
 #include "settings/BridgeSettings.h"
 
-#ifndef __ANDROID__
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#elif !defined(__ANDROID__)
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -66,7 +68,14 @@ bool hasScheme(const std::string& text, const char* scheme) {
 const bool g_signatureMasked =
     (JniHelper::addMaskedText(bridge_settings::kChartboostAppSignature), true);
 
-#ifndef __ANDROID__
+#if defined(__EMSCRIPTEN__)
+// The page's own browser: a new tab, cut off from the game's page.
+EM_JS(int, openInNewTab, (const char* url), {
+    var tab = window.open(UTF8ToString(url), '_blank');
+    if (tab) tab.opener = null;
+    return tab ? 1 : 0;
+});
+#elif !defined(__ANDROID__)
 std::vector<pid_t> g_browserOpeners;
 
 // Collects openers that have ended, so none is left behind as a zombie.
@@ -161,6 +170,9 @@ bool OpenURLOnDesktop(const char* url) {
     const char* noBrowser = std::getenv("TAVOMI_NO_BROWSER");
     if (noBrowser && *noBrowser && std::string(noBrowser) != "0") return false;
 
+#ifdef __EMSCRIPTEN__
+    return openInNewTab(address.c_str()) != 0;
+#else
     reapBrowserOpeners();
     char program[] = "xdg-open";
     char* argv[] = {program, address.data(), nullptr};
@@ -168,6 +180,7 @@ bool OpenURLOnDesktop(const char* url) {
     if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
     g_browserOpeners.push_back(pid);
     return true;
+#endif
 #endif
 }
 

@@ -45,7 +45,8 @@ std::vector<std::string> takeCallLog();
 
 // Desktop stand-in for the shell's browser: hands an http(s) address to xdg-open as a single
 // argument (no shell). False when the address is not http(s), when TAVOMI_NO_BROWSER is set
-// (to anything but "" or "0"), or when xdg-open cannot be started. Always false on Android.
+// (to anything but "" or "0"), or when xdg-open cannot be started. In a browser page the address
+// opens in a new tab instead (false when the browser blocks it). Always false on Android.
 bool OpenURLOnDesktop(const char* url);
 
 }  // namespace ObjCalls

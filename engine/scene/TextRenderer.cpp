@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/SystemFonts.h"
 
 namespace engine {
 namespace text {
@@ -47,7 +47,7 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
 
 struct Script {
     const char* code;
-    const char* lang;   // for fontconfig; null: the text's characters decide alone
+    const char* lang;   // for the system font lookup; null: the text's characters decide alone
 };
 
 // The script of one character, or null for characters every script shares (digits, spaces...).
@@ -128,29 +128,6 @@ FontStore& fontStore() {
     return store;
 }
 
-// fontconfig's own data, freed again when fonts are closed (or the process ends) so nothing of
-// it is left behind.
-class Fontconfig {
-public:
-    ~Fontconfig() { finish(); }
-    bool start() {
-        started_ = started_ || FcInit();
-        return started_;
-    }
-    void finish() {
-        if (started_) FcFini();
-        started_ = false;
-    }
-
-private:
-    bool started_ = false;
-};
-
-Fontconfig& fontconfig() {
-    static Fontconfig instance;
-    return instance;
-}
-
 bool surfaceToImage(SDL_Surface* surface, TextImage& out) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
@@ -214,33 +191,6 @@ bool looksLikeFontFile(const std::string& name) {
     return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
 }
 
-std::string fontconfigMatch(const std::string& family, const std::vector<uint32_t>& codepoints,
-                            const Script& script) {
-    if (!fontconfig().start()) return "";
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return "";
-    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (script.lang) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(script.lang));
-    FcCharSet* charset = FcCharSetCreate();
-    for (uint32_t cp : codepoints) {
-        if (cp > ' ') FcCharSetAddChar(charset, cp);
-    }
-    FcPatternAddCharSet(pattern, FC_CHARSET, charset);
-    FcCharSetDestroy(charset);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    std::string path;
-    FcChar8* file = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        path = reinterpret_cast<const char*>(file);
-    if (match) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return path;
-}
-
 }  // namespace
 
 const char* scriptOf(const std::string& utf8) { return scriptOfText(decodeUtf8(utf8)).code; }
@@ -289,14 +239,14 @@ std::string systemFontPath(const std::string& name, const std::string& utf8) {
     std::string key = family + '\n' + script.code;
     auto found = chosen.find(key);
     if (found != chosen.end()) return found->second;
-    std::string path = fontconfigMatch(family, codepoints, script);
+    std::string path = findSystemFont(family, codepoints, script.lang);
     if (!path.empty()) chosen.emplace(key, path);
     return path;
 }
 
 void closeFonts() {
     fontStore().close();
-    fontconfig().finish();
+    releaseSystemFonts();
 }
 
 }  // namespace text

@@ -1,0 +1,101 @@
+#include "desktop/SdlInput.h"
+
+namespace desktop {
+
+using Key = engine::EventKeyboard::KeyCode;
+
+Key keyFromSdl(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::KEY_A) + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::KEY_0) + (sym - SDLK_0));
+    switch (sym) {
+        case SDLK_ESCAPE: return Key::KEY_ESCAPE;
+        case SDLK_AC_BACK: return Key::KEY_BACK;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::KEY_ENTER;
+        case SDLK_SPACE: return Key::KEY_SPACE;
+        case SDLK_BACKSPACE: return Key::KEY_BACKSPACE;
+        case SDLK_TAB: return Key::KEY_TAB;
+        case SDLK_MENU: return Key::KEY_MENU;
+        case SDLK_LEFT: return Key::KEY_LEFT_ARROW;
+        case SDLK_RIGHT: return Key::KEY_RIGHT_ARROW;
+        case SDLK_UP: return Key::KEY_UP_ARROW;
+        case SDLK_DOWN: return Key::KEY_DOWN_ARROW;
+        default: return Key::KEY_NONE;
+    }
+}
+
+int SdlInput::touchOf(SDL_FingerID finger) const {
+    for (int slot = 0; slot < kMaxFingers; ++slot)
+        if (fingerDown_[slot] && fingers_[slot] == finger) return slot + 1;
+    return -1;
+}
+
+void SdlInput::cancelFingers() {
+    for (int slot = 0; slot < kMaxFingers; ++slot) {
+        if (!fingerDown_[slot]) continue;
+        fingerDown_[slot] = false;
+        launcher_.touchAtFrame(Launcher::Phase::Cancel, slot + 1, fingerAt_[slot][0], fingerAt_[slot][1]);
+    }
+}
+
+void SdlInput::handle(const SDL_Event& event, int frameWidth, int frameHeight) {
+    using Phase = Launcher::Phase;
+    // Window pixels to frame pixels (they differ on high-density screens).
+    auto mouse = [&](Phase phase, int x, int y) {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        launcher_.touchAtFrame(phase, 0, x * float(frameWidth) / float(ww), y * float(frameHeight) / float(wh));
+    };
+    // Fingers come in 0..1 across the window.
+    auto finger = [&](Phase phase, int id) {
+        float* at = fingerAt_[id - 1];
+        at[0] = event.tfinger.x * float(frameWidth);
+        at[1] = event.tfinger.y * float(frameHeight);
+        launcher_.touchAtFrame(phase, id, at[0], at[1]);
+    };
+    // The mouse SDL makes up from fingers is not a second finger.
+    auto realMouse = [](Uint32 which) { return which != SDL_TOUCH_MOUSEID; };
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && realMouse(event.button.which)) {
+                mouse(Phase::Down, event.button.x, event.button.y);
+                mouseDown_ = true;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_ && realMouse(event.motion.which)) mouse(Phase::Move, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && mouseDown_ && realMouse(event.button.which)) {
+                mouse(Phase::Up, event.button.x, event.button.y);
+                mouseDown_ = false;
+            }
+            break;
+        case SDL_FINGERDOWN:
+            if (touchOf(event.tfinger.fingerId) > 0) break;
+            // More fingers than slots: the extra ones touch nothing.
+            for (int slot = 0; slot < kMaxFingers; ++slot) {
+                if (fingerDown_[slot]) continue;
+                fingerDown_[slot] = true;
+                fingers_[slot] = event.tfinger.fingerId;
+                finger(Phase::Down, slot + 1);
+                break;
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (int id = touchOf(event.tfinger.fingerId); id > 0) finger(Phase::Move, id);
+            break;
+        case SDL_FINGERUP:
+            if (int id = touchOf(event.tfinger.fingerId); id > 0) {
+                finger(Phase::Up, id);
+                fingerDown_[id - 1] = false;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!event.key.repeat) launcher_.key(keyFromSdl(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace desktop

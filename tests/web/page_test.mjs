@@ -1,0 +1,400 @@
+// The web build in Debian's headless Chromium: the page plays the game as the desktop does.
+// Each browser frame is held against the native headless launcher in the same state: the same
+// scene graph (dump), the same pixels within a small tolerance, the same bridge calls.
+//
+// Run: node --test tests/web/  (scripts/web.sh test builds first and runs this)
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  NativeGame, buttonWithFrame, centreOf, designToPage, findNode, firstDifference, launchBrowser, layerOf,
+  pageDir, serve, shotDir, sleep, until, visibleButtons,
+} from './support.mjs';
+
+// A phone held upright: 360 x 640 CSS pixels at two device pixels each, the desktop's default frame.
+const viewport = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+const frame = { width: viewport.width * viewport.deviceScaleFactor, height: viewport.height * viewport.deviceScaleFactor };
+// WebGL may round a colour or cover an edge pixel differently from our rasteriser; nothing more.
+const kChannelSlack = 8, kMostDifferingPixels = 0.001;
+
+let server, browser, page, consoleLines = [];
+
+before(async () => {
+  fs.mkdirSync(shotDir, { recursive: true });
+  server = await serve(pageDir);
+  browser = await launchBrowser();
+  page = await browser.newPage();
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push(`page error: ${e.message}`));
+  await page.setViewport(viewport);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+const game = {
+  dump: () => page.evaluate(() => (window.Module && Module.tavomi && Module.calledRun ? Module.tavomi.dump() : null)),
+  state: () => page.evaluate(() => Module.tavomi.state()),
+  bridge: () => page.evaluate(() => Module.tavomi.bridge()),
+  stats: () => page.evaluate(() => Module.tavomi.stats()),
+};
+
+async function load() {
+  consoleLines = [];
+  await page.goto(server.url);
+  await until(game.dump, 20000, 'the game to start in the page');
+}
+
+// The scene as it is now in the browser, with its screenshot, taken only while `steady` holds
+// before and after the shot (so the picture is of that scene graph).
+async function steadyShot(steady, name, ms = 10000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const before = await game.dump();
+    if (!before || !steady(before)) {
+      await sleep(15);
+      continue;
+    }
+    const png = Buffer.from(await page.screenshot({ type: 'png' }));
+    const afterwards = await game.dump();
+    if (!firstDifference(before, afterwards)) {
+      fs.writeFileSync(path.join(shotDir, `${name}-browser.png`), png);
+      return { dump: before, png };
+    }
+  }
+  throw new Error(`the ${name} never held still for a screenshot`);
+}
+
+async function nativeShot(native, name) {
+  const file = path.join(shotDir, `${name}-desktop.png`);
+  await native.run(`shot ${file}`);
+  return fs.readFileSync(file);
+}
+
+// Per-pixel comparison, decoded by the browser itself.
+async function comparePixels(a, b) {
+  const scratch = await browser.newPage();
+  try {
+    return await scratch.evaluate(async (a64, b64, slack) => {
+      const decode = async (b64png) => {
+        const bytes = Uint8Array.from(atob(b64png), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                               { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const [x, y] = [await decode(a64), await decode(b64)];
+      if (x.width !== y.width || x.height !== y.height) return { sizes: [x.width, x.height, y.width, y.height] };
+      let worst = 0, differing = 0;
+      for (let i = 0; i < x.data.length; i += 4) {
+        let d = 0;
+        for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(x.data[i + c] - y.data[i + c]));
+        worst = Math.max(worst, d);
+        if (d > slack) ++differing;
+      }
+      return { width: x.width, height: x.height, worst, differing: differing / (x.width * x.height) };
+    }, a.toString('base64'), b.toString('base64'), kChannelSlack);
+  } finally {
+    await scratch.close();
+  }
+}
+
+function assertSamePixels(result, name) {
+  console.log(`${name}: ${(result.differing * 100).toFixed(3)} % of pixels differ by more than ${kChannelSlack}, ` +
+              `largest difference ${result.worst}`);
+  assert.deepEqual([result.width, result.height], [frame.width, frame.height], `${name} frame size`);
+  assert.ok(result.differing <= kMostDifferingPixels, `${name}: too many pixels differ from the desktop`);
+}
+
+const noTransition = (dump) => dump.children.length === 1 && !/Transition/.test(dump.children[0].class);
+const textRoll = (dump) => dump.children[0].children.at(-1);
+
+async function tap(dump, node) {
+  const at = designToPage(dump, viewport, centreOf(node).x, centreOf(node).y);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+async function titleUp() {
+  if (!page.url().startsWith(server.url)) await load();
+  return until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && layerOf(d) === 'RxnTitleLayer' ? d : null;
+  }, 10000, 'the title');
+}
+
+// The logo, faded in and held, then the title once the cross-fade is over and its credit line is
+// fully shown; the desktop is stepped to the same point of the same line.
+async function logoAndTitleAsOnTheDesktop(browserKind) {
+  await load();
+  const native = new NativeGame(frame.width, frame.height);
+  try {
+    const logoSteady = (d) => layerOf(d) === 'InitWorld' && d.children[0].children[1].opacity === 255;
+    const logo = await steadyShot(logoSteady, `logo-${browserKind}`);
+    await native.run('wait 1.0');
+    assert.equal(firstDifference(logo.dump, await native.dump()), null, 'logo scene graph');
+    assertSamePixels(await comparePixels(logo.png, await nativeShot(native, `logo-${browserKind}`)), `logo, ${browserKind}`);
+
+    const titleSteady = (d) => noTransition(d) && layerOf(d) === 'RxnTitleLayer' && textRoll(d).opacity === 255;
+    const title = await steadyShot(titleSteady, `title-${browserKind}`);
+    for (let i = 0; i < 600; ++i) {
+      await native.run('wait 0.05');
+      const d = await native.dump();
+      if (titleSteady(d) && textRoll(d).text === textRoll(title.dump).text) break;
+    }
+    assert.equal(firstDifference(title.dump, await native.dump()), null, 'title scene graph');
+    assertSamePixels(await comparePixels(title.png, await nativeShot(native, `title-${browserKind}`)), `title, ${browserKind}`);
+
+    // The Java bridge heard the same from both: the title hides the banner.
+    assert.deepEqual(await game.bridge(), await native.bridge());
+  } finally {
+    await native.close();
+  }
+}
+
+test('the logo and then the title appear as on the desktop', async () => {
+  await logoAndTitleAsOnTheDesktop('default');
+  console.log(`the page drew with the ${(await game.stats()).renderer} renderer`);
+});
+
+test('without WebGL the page draws with our rasteriser, as on the desktop', async () => {
+  const shared = { browser, page };
+  browser = await launchBrowser(['--disable-webgl']);
+  page = await browser.newPage();
+  await page.setViewport(viewport);
+  try {
+    await logoAndTitleAsOnTheDesktop('no-webgl');
+    assert.equal((await game.stats()).renderer, 'software');
+  } finally {
+    await browser.close();
+    ({ browser, page } = shared);
+  }
+});
+
+test('the page fills an upright phone and follows it when turned', async () => {
+  const phone = { width: 393, height: 852, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+  await page.setViewport(phone);
+  try {
+    await load();
+    const title = await titleUp();
+    // Every device pixel is the game's; a tall screen keeps the width of 120 and grows in height.
+    assert.deepEqual((await game.stats()).frame, [1179, 2556]);
+    assert.equal(title.w, 120);
+    assert.ok(Math.abs(title.h - 120 / 1179 * 2556) < 1e-3, `design height ${title.h}`);
+    // Turned on its side: the frame follows, the design stays and is letterboxed at the sides.
+    await page.setViewport({ ...phone, width: phone.height, height: phone.width });
+    await until(async () => (await game.stats()).frame[0] === 2556, 5000, 'the frame to follow the turn');
+    assert.deepEqual((await game.stats()).frame, [2556, 1179]);
+    assert.equal((await game.dump()).w, 120);
+  } finally {
+    await page.setViewport(viewport);
+  }
+});
+
+test('a hidden page is the app in the background: its time stands still', async () => {
+  await load();
+  // The logo held at full strength, at most 1 s before the title is due.
+  await until(async () => {
+    const d = await game.dump();
+    return d && layerOf(d) === 'InitWorld' && d.children[0].children[1].opacity === 255;
+  }, 10000, 'the logo');
+  const other = await browser.newPage();
+  await other.bringToFront();
+  assert.ok(await page.evaluate(() => document.hidden));
+  await sleep(3000);
+  await page.bringToFront();
+  await other.close();
+  // Back in view, the game goes on from where it was: the logo is still up.
+  await sleep(100);
+  assert.equal(layerOf(await game.dump()), 'InitWorld');
+});
+
+test('a tap on a mode button leads on to the scene the desktop reaches', async () => {
+  await load();
+  const title = await titleUp();
+  const modeButton = visibleButtons(title).find((b) => b.children.some((c) => c.class === 'Label'));
+  await tap(title, modeButton);
+  const next = await until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && layerOf(d) !== 'RxnTitleLayer' ? d : null;
+  }, 10000, 'the next scene after the mode button');
+
+  // The desktop, tapped at the same design point once its title is up.
+  const native = new NativeGame(frame.width, frame.height);
+  try {
+    await native.run('wait 2.5');
+    const at = centreOf(modeButton);
+    await native.run(`tap ${at.x} ${at.y}`);
+    const nativeState = await native.run('wait 1.0');
+    assert.equal(layerOf(next), 'RxnPickCharLayer');
+    assert.equal(layerOf(await native.dump()), layerOf(next));
+    assert.equal((await game.state()).mode, nativeState.mode);
+  } finally {
+    await native.close();
+  }
+});
+
+test('sound starts on a touch, also after the browser has stopped it again', async () => {
+  await load();
+  const sound = () => page.evaluate(() => Module.SDL2.audioContext.state);
+  // Headless Chromium lets sound start without a gesture, so the test stops it each time, as a
+  // phone does before the first touch and after a call. The second time, only the page's own
+  // listeners are left to start it: SDL listens once.
+  for (const round of ['first', 'second']) {
+    await page.evaluate(() => Module.SDL2.audioContext.suspend());
+    assert.equal(await sound(), 'suspended');
+    await page.touchscreen.tap(2, 2);   // the top edge of the screen, on no button
+    await until(async () => (await sound()) === 'running', 5000, `the sound to run after the ${round} touch`);
+  }
+});
+
+test('two fingers press two buttons at once', async () => {
+  await load();
+  const title = await titleUp();
+  await game.bridge();   // what building the title asked of the bridge is not what we look for
+
+  const [first, second] = visibleButtons(title).filter((b) => b.children.some((c) => c.class === 'Label'));
+  const touchPoint = (node, id) => ({ ...designToPage(title, viewport, centreOf(node).x, centreOf(node).y), id });
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [touchPoint(first, 1)] });
+  await cdp.send('Input.dispatchTouchEvent',
+                 { type: 'touchStart', touchPoints: [touchPoint(first, 1), touchPoint(second, 2)] });
+  // A pressed button grows to 1.1.
+  const grown = (d, b) => findNode(d, (n) => n.class === 'SimpleButton' && n.y !== b.y && Math.abs(n.y + n.h / 2 - (b.y + b.h / 2)) < 0.01 && n.w > b.w * 1.05);
+  await until(async () => {
+    const d = await game.dump();
+    return grown(d, first) && grown(d, second);
+  }, 5000, 'both buttons to be held down');
+  // Taken away again: neither button acts.
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+  await until(async () => {
+    const d = await game.dump();
+    return !grown(d, first) && !grown(d, second);
+  }, 5000, 'both buttons to be let go');
+  // No scene change begins, and no new scene asks the bridge for its banner.
+  for (const end = Date.now() + 800; Date.now() < end; await sleep(20))
+    assert.ok(noTransition(await game.dump()), 'no scene change after the touches were cancelled');
+  assert.deepEqual(await game.bridge(), []);
+});
+
+test('a language picked is kept over a reload, also when writes to storage fail', async () => {
+  await load();
+  let title = await titleUp();
+  // The next write to IndexedDB throws; the one after it is aborted, as when storage is full,
+  // which leaves the write without an answer; the third goes through.
+  await page.evaluate(() => {
+    Module.saves.timeoutMs = 300;
+    const transaction = IDBDatabase.prototype.transaction;
+    let writes = 0;
+    IDBDatabase.prototype.transaction = function (stores, mode) {
+      const made = transaction.call(this, stores, mode);
+      if (mode !== 'readwrite') return made;
+      ++writes;
+      if (writes === 1) throw new DOMException('storage is full', 'QuotaExceededError');
+      if (writes === 2) made.abort();
+      if (writes >= 2) IDBDatabase.prototype.transaction = transaction;
+      return made;
+    };
+  });
+  await tap(title, buttonWithFrame(title, 'lang_ch.png'));
+  const flags = await until(async () => {
+    const d = await game.dump();
+    return d && buttonWithFrame(d, 'lang_en.png') ? d : null;
+  }, 5000, 'the language flags');
+  await tap(flags, buttonWithFrame(flags, 'lang_en.png'));
+  await until(async () => (await game.state()).lang === 1, 5000, 'English to be picked');
+  await until(() => page.evaluate(() => Module.saves.synced > 0), 15000, 'the save to reach browser storage');
+  const failures = consoleLines.filter((l) => /saving to browser storage failed.*trying again/.test(l));
+  assert.equal(failures.length, 2, `both failed writes are logged: ${failures.join(' | ')}`);
+  assert.ok(/no answer from storage/.test(failures[1]));
+
+  await load();
+  title = await titleUp();
+  assert.equal((await game.state()).lang, 1);
+  assert.ok(findNode(title, (n) => n.frame === 'logo_e.png'), 'the title shows the English logo');
+});
+
+// What a player sees of the play scene: the keys still to press (as button indexes A, B, X, Y =
+// 0..3, left to right), the four answer buttons and the score.
+function lookAtPlay(dump) {
+  const layer = dump.children.length === 1 && dump.children[0].class === 'RxnPlayLayer' ? dump.children[0] : null;
+  if (!layer) return null;
+  const keys = layer.children.filter((n) => /^key_x[1-4]\.png$/.test(n.frame || '') && n.opacity === 255)
+                             .sort((a, b) => a.x - b.x).map((n) => Number(n.frame[5]) - 1);
+  const pad = layer.children.find((n) => n.frame === 'bg_btn.png');
+  const score = layer.children.find((n) => n.class === 'Label' && /^1P - /.test(n.text || ''));
+  return { keys, buttons: pad.children.filter((n) => n.class === 'SimpleButton'), score: Number(score.text.slice(5)) };
+}
+
+const sceneUp = (name) => until(async () => {
+  const d = await game.dump();
+  return d && noTransition(d) && layerOf(d) === name ? d : null;
+}, 10000, name);
+
+test('a run played by touch reaches the door, and its coins outlive a reload', async () => {
+  await load();
+  let dump = await titleUp();
+  await tap(dump, visibleButtons(dump).find((b) => b.children.some((c) => c.class === 'Label')));   // the X buttons
+  dump = await sceneUp('RxnPickCharLayer');
+  await tap(dump, visibleButtons(dump)[0]);   // the first fighter, the one owned from the start
+  dump = await sceneUp('RxnLevelLayer');
+  await tap(dump, visibleButtons(dump)[0]);   // level 1
+  await sceneUp('RxnPlayLayer');
+
+  // Right keys until three points, as fast as a player who reads the screen.
+  let screen = null, shot = false;
+  for (const end = Date.now() + 30000; Date.now() < end;) {
+    dump = await game.dump();
+    screen = lookAtPlay(dump);
+    assert.ok(screen, `still playing (${layerOf(dump)})`);
+    if (screen.score >= 3) break;
+    if (!screen.keys.length) continue;
+    if (!shot) {
+      fs.writeFileSync(path.join(shotDir, 'play-browser.png'), await page.screenshot({ type: 'png' }));
+      shot = true;
+    }
+    await tap(dump, screen.buttons[screen.keys[0]]);
+  }
+  assert.ok(screen.score >= 3, `scored ${screen.score}`);
+  // The back key closes the run; a run that scored goes on to the door.
+  await page.keyboard.press('Escape');
+  dump = await until(async () => {
+    const d = await game.dump();
+    return d && noTransition(d) && layerOf(d) === 'RxnDoorLayer' ? d : null;
+  }, 15000, 'the door scene');
+  fs.writeFileSync(path.join(shotDir, 'door-browser.png'), await page.screenshot({ type: 'png' }));
+  const state = await game.state();
+  assert.ok(state.lastScore >= 3);
+  assert.ok(state.coin >= state.lastScore);
+  assert.ok((await game.bridge()).some((call) => call.method === 'onReportScore'), 'the score went to the leaderboard');
+
+  await until(() => page.evaluate(() => !Module.saves.busy && Module.saves.synced > 0), 10000, 'the save');
+  await load();
+  await titleUp();
+  assert.equal((await game.state()).coin, state.coin);
+});
+
+test('"more games" on the credits opens the store page in a new tab, and the bridge hears of it', async () => {
+  await load();
+  let dump = await titleUp();
+  const labelled = (d) => visibleButtons(d).filter((b) => b.children.some((c) => c.class === 'Label'));
+  await tap(dump, labelled(dump)[2]);   // the credits
+  dump = await sceneUp('RxnCreditLayer');
+  await game.bridge();
+  // The tab the page opens is noted, not loaded: the test machine reaches no store.
+  await page.evaluate(() => {
+    window.opened = [];
+    window.open = (url, target) => (window.opened.push([url, target]), {});
+  });
+  await tap(dump, labelled(dump)[1]);   // more games
+  const opened = await until(() => page.evaluate(() => window.opened.length && window.opened), 5000, 'a new tab');
+  const asked = (await game.bridge()).filter((call) => call.method === 'onCallOpenUrl');
+  assert.equal(asked.length, 1);
+  assert.deepEqual(opened, [[asked[0].args[0], '_blank']]);
+  assert.match(opened[0][0], /^https:\/\//);
+});

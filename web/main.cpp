@@ -1,0 +1,186 @@
+// The game in a browser page: the desktop's launcher drives every scene, drawn into the page's
+// canvas once per animation frame of the browser. The Director's fixed step and catch-up rule
+// turn the frame times into steps, as on the phone.
+//
+// Fingers and the mouse are touches and the keyboard acts as on the desktop (SdlInput). A hidden
+// page is the app gone to the background; the page's script (page.js) keeps the saves in the
+// browser's storage and starts the sound on the first touch.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "desktop/Launcher.h"
+#include "desktop/SceneDump.h"
+#include "desktop/SdlInput.h"
+#include "engine/backend/sdl/SdlAudio.h"
+#include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/platform/AudioEngine.h"
+#include "platform/ObjCalls.h"
+#include "web/CanvasRenderer.h"
+#include "web/SaveWatch.h"
+
+namespace {
+
+// Where page.js mounts the browser storage and unpacks the data.
+constexpr const char* kDataDir = "/data";
+constexpr const char* kSaveDir = "/save";
+
+EM_JS(void, persistSaves, (), { Module.persistSaves(); });
+
+struct Page {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<engine::Renderer> renderer;
+    const char* rendererName = "";
+    std::unique_ptr<desktop::Launcher> launcher;
+    std::unique_ptr<desktop::SdlInput> input;
+    web::SaveWatch saves{kSaveDir};
+    double firstFrameMs = 0;
+};
+
+Page* g_page = nullptr;
+
+void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(page.window, &w, &h);
+            page.launcher->resizeFrame(w, h);
+            break;
+        }
+        // A page out of sight is the app in the background. Losing the keyboard focus is not: a
+        // click on the address bar leaves the game in view.
+        case SDL_WINDOWEVENT_HIDDEN: page.launcher->enterBackground(); break;
+        case SDL_WINDOWEVENT_SHOWN: page.launcher->enterForeground(); break;
+        default: break;
+    }
+}
+
+void animationFrame() {
+    Page& page = *g_page;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_WINDOWEVENT)
+            handleWindowEvent(page, event.window);
+        else
+            page.input->handle(event, page.renderer->frameWidth(), page.renderer->frameHeight());
+    }
+    page.launcher->runFrame();
+    if (page.firstFrameMs == 0 && engine::Director::getInstance()->getTotalFrames() > 0)
+        page.firstFrameMs = emscripten_get_now();
+    if (page.saves.changed()) persistSaves();
+}
+
+std::unique_ptr<engine::Renderer> createRenderer(SDL_Window* window, const char*& name) {
+    // WebGL where the browser has it; else our rasteriser.
+    if (std::unique_ptr<engine::Renderer> accelerated = engine::SdlRenderer::createForWindow(window)) {
+        name = "accelerated";
+        return accelerated;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    name = "software";
+    return std::make_unique<web::CanvasRenderer>(w, h);
+}
+
+}  // namespace
+
+// What the page's tests read, as the headless launcher's dump, state and bridge commands print
+// it. Each text lives until the next call of the same function.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* tavomi_dump() {
+    static std::string text;
+    text = desktop::dumpRunningScene();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavomi_state() {
+    static std::string text;
+    text = desktop::dumpGameState();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tavomi_bridge() {
+    static std::string text;
+    text.clear();
+    for (const std::string& record : ObjCalls::takeCallLog()) text += record + '\n';
+    return text.c_str();
+}
+
+// {"renderer": "accelerated" or "software", "frame": [width, height] in pixels, "frames": frames
+// drawn, "firstFrameMs": when the first was, since the page began to load}
+EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
+    static std::string text;
+    if (!g_page) return "{}";
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer, "{\"renderer\":\"%s\",\"frame\":[%d,%d],\"frames\":%llu,\"firstFrameMs\":%.3f}",
+                  g_page->rendererName, g_page->renderer->frameWidth(), g_page->renderer->frameHeight(),
+                  static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()),
+                  g_page->firstFrameMs);
+    text = buffer;
+    return text.c_str();
+}
+
+// The browser took the fingers away (touchcancel, which page.js keeps from SDL, since SDL
+// would report it as the fingers lifting and the buttons under them would act).
+EMSCRIPTEN_KEEPALIVE void tavomi_cancel_touches() {
+    if (g_page) g_page->input->cancelFingers();
+}
+
+// Seconds taken by `steps` frames of one fixed step each, made as the headless launcher's
+// `step` command makes them (a clock moved by hand, nothing drawn), so the two builds can be
+// compared step for step. The game goes on from there.
+EMSCRIPTEN_KEEPALIVE double tavomi_time_steps(int steps) {
+    if (!g_page) return 0;
+    engine::Director* director = engine::Director::getInstance();
+    engine::Renderer* renderer = director->getRenderer();
+    engine::ManualClock clock;
+    director->setClock(&clock);
+    director->setRenderer(nullptr);
+    const double start = emscripten_get_now();
+    for (int i = 0; i < steps; ++i) {
+        clock.advance(director->getAnimationInterval());
+        g_page->launcher->runFrame();
+    }
+    const double seconds = (emscripten_get_now() - start) / 1000.0;
+    director->setRenderer(renderer);
+    director->setClock(nullptr);   // real time again, from a first frame of no time
+    return seconds;
+}
+
+}  // extern "C"
+
+int main() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tavomi: no canvas to draw on (%s)\n", SDL_GetError());
+        return 1;
+    }
+    auto* page = new Page();   // lives as long as the page
+    // The page's style sizes the canvas; SDL follows it, in device pixels.
+    page->window = SDL_CreateWindow("Tavomi", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 405, 720,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (page->window) page->renderer = createRenderer(page->window, page->rendererName);
+    if (!page->renderer) {
+        std::fprintf(stderr, "tavomi: cannot draw in the page (%s)\n", SDL_GetError());
+        return 1;
+    }
+    if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open())
+        engine::AudioEngine::getInstance()->setBackend(std::move(audio));
+
+    desktop::Options options;
+    options.dataDir = kDataDir;
+    options.userDir = kSaveDir;
+    page->launcher = std::make_unique<desktop::Launcher>(options);
+    page->launcher->boot(page->renderer->frameWidth(), page->renderer->frameHeight(), page->renderer.get());
+    page->input = std::make_unique<desktop::SdlInput>(*page->launcher, page->window);
+    page->saves.changed();   // what storage held at the start is already there
+    g_page = page;
+    // Frame rate 0: one frame per animation frame of the browser.
+    emscripten_set_main_loop(animationFrame, 0, false);
+    return 0;
+}
