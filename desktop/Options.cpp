@@ -19,6 +19,7 @@ bool parseSize(const char* text, int& out) {
 const char* usageText() {
     return "usage: tavomi [options]\n"
            "  --help               show this text\n"
+           "  --version            show the name and version\n"
            "  --data DIR           resource root (holds Data/ and Resources.zip)\n"
            "  --user-dir DIR       where the stored settings and saves are written\n"
            "  --size W H           frame size in pixels (default 720 1280)\n"
@@ -32,6 +33,8 @@ const char* usageText() {
            "audio, bridge, shot FILE.png, quit\n";
 }
 
+const char* versionText() { return "Tavomi " TAVOMI_VERSION "\n"; }
+
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -42,6 +45,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         };
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             options.help = true;
+        } else if (!std::strcmp(arg, "--version")) {
+            options.version = true;
         } else if (!std::strcmp(arg, "--headless")) {
             options.headless = true;
         } else if (!std::strcmp(arg, "--script")) {

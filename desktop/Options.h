@@ -7,6 +7,7 @@ namespace desktop {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::string script;        // FILE, or "-" for standard input
     std::string dataDir;       // resource root; default: the generated data beside the binary
@@ -18,5 +19,6 @@ struct Options {
 // Fills `options` from argv; false with a one-line `error` on bad usage.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* usageText();
+const char* versionText();   // "Tavomi " and the project's version, one line
 
 }  // namespace desktop

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         std::fputs(desktop::usageText(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(desktop::versionText(), stdout);
+        return 0;
+    }
     if (!options.headless) return desktop::runWindow(options);
 
     if (options.script.empty() || options.script == "-") return desktop::runHeadless(options, std::cin);
