@@ -56,8 +56,8 @@ private:
     engine::Vec2 pressedAt_[6];   // design point of each key-driven press
 };
 
-// The folder holding the generated data when --data is not given: data/ beside the build's
-// desktop/ folder.
+// The folder holding the generated data when --data is not given: share/tavomi/ of the prefix
+// the launcher is installed in, else data/ beside the build's desktop/ folder.
 std::string defaultDataDir();
 
 }  // namespace desktop
