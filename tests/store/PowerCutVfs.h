@@ -28,7 +28,7 @@ void install();
 void uninstall();
 
 // Cut at the `cutPoint`-th cut point from now (0 is the very next); a negative one never cuts
-// but still counts. Forgets every file the shim knew.
+// but still counts. Forgets every file the shim knew, so no connection may be open.
 void arm(int cutPoint);
 int cutPointsSeen();
 bool powerLost();
