@@ -85,8 +85,8 @@ private:
     int heldTarget_[kControlCount];          // the target a held control pressed, -1 for none
 };
 
-// The folder holding the generated data when --data is not given: data/ beside the build's
-// desktop/ folder.
+// The folder holding the generated data when --data is not given: share/tavomi/ of the prefix
+// the launcher is installed in, else data/ beside the build's desktop/ folder.
 std::string defaultDataDir();
 
 // Makes --user-dir, when given, the folder the stored settings go to (created when missing), and

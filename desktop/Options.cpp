@@ -22,6 +22,7 @@ bool parseSize(const char* text, int& out) {
 const char* usageText() {
     return "usage: tavomi [options]\n"
            "  --help               show this text\n"
+           "  --version            show the name and version\n"
            "  --data DIR           resource root (holds Data/ and Resources.zip)\n"
            "  --user-dir DIR       where the stored settings and saves are written\n"
            "  --size W H           frame size in pixels (default 720 1280)\n"
@@ -41,6 +42,8 @@ const char* usageText() {
            "set FIELD [INDEX] VALUE, quit\n";
 }
 
+const char* versionText() { return "Tavomi " TAVOMI_VERSION "\n"; }
+
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -51,6 +54,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         };
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             options.help = true;
+        } else if (!std::strcmp(arg, "--version")) {
+            options.version = true;
         } else if (!std::strcmp(arg, "--headless")) {
             options.headless = true;
         } else if (!std::strcmp(arg, "--verbose")) {

@@ -7,6 +7,7 @@ namespace desktop {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool verbose = false;      // debug lines on standard error too
     std::string script;        // FILE, or "-" for standard input
@@ -20,5 +21,6 @@ struct Options {
 // Fills `options` from argv; false with a one-line `error` on bad usage.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* usageText();
+const char* versionText();   // "Tavomi " and the project's version, one line
 
 }  // namespace desktop

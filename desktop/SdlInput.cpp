@@ -1,6 +1,17 @@
 #include "desktop/SdlInput.h"
 
+#include "engine/core/Director.h"
+
 namespace desktop {
+namespace {
+
+// A touch at frame pixels goes to the game at the design point under it.
+void touchAtFrame(Launcher& launcher, Launcher::Phase phase, int id, float x, float y) {
+    const engine::Vec2 design = engine::Director::getInstance()->convertToGL(engine::Vec2(x, y));
+    launcher.touchAtDesign(phase, id, design.x, design.y);
+}
+
+}  // namespace
 
 using Key = engine::EventKeyboard::KeyCode;
 
@@ -33,7 +44,7 @@ void SdlInput::cancelFingers() {
     for (int slot = 0; slot < kMaxFingers; ++slot) {
         if (!fingerDown_[slot]) continue;
         fingerDown_[slot] = false;
-        launcher_.touchAtFrame(Launcher::Phase::Cancel, slot + 1, fingerAt_[slot][0], fingerAt_[slot][1]);
+        touchAtFrame(launcher_, Launcher::Phase::Cancel, slot + 1, fingerAt_[slot][0], fingerAt_[slot][1]);
     }
 }
 
@@ -43,14 +54,14 @@ void SdlInput::handle(const SDL_Event& event, int frameWidth, int frameHeight) {
     auto mouse = [&](Phase phase, int x, int y) {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
-        launcher_.touchAtFrame(phase, 0, x * float(frameWidth) / float(ww), y * float(frameHeight) / float(wh));
+        touchAtFrame(launcher_, phase, 0, x * float(frameWidth) / float(ww), y * float(frameHeight) / float(wh));
     };
     // Fingers come in 0..1 across the window.
     auto finger = [&](Phase phase, int id) {
         float* at = fingerAt_[id - 1];
         at[0] = event.tfinger.x * float(frameWidth);
         at[1] = event.tfinger.y * float(frameHeight);
-        launcher_.touchAtFrame(phase, id, at[0], at[1]);
+        touchAtFrame(launcher_, phase, id, at[0], at[1]);
     };
     // The mouse SDL makes up from fingers is not a second finger.
     auto realMouse = [](Uint32 which) { return which != SDL_TOUCH_MOUSEID; };

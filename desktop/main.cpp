@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
         std::fputs(desktop::usageText(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(desktop::versionText(), stdout);
+        return 0;
+    }
     // A folder without the game would show a black screen and say nothing.
     const std::string dataDir = options.dataDir.empty() ? desktop::defaultDataDir() : options.dataDir;
     if (!holdsGameData(dataDir)) {

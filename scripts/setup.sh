@@ -14,6 +14,7 @@ packages=(
   libmp3lame-dev python3-fonttools fontconfig
   fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma-ttf fonts-nanum
   xvfb xauth xdotool
+  dpkg-dev desktop-file-utils
 )
 
 # Node.js and npm come with the machine on our kind; take Debian's only where they are absent.

@@ -99,6 +99,12 @@ inline size_t extendMatch(const uint8_t* a, const uint8_t* b, size_t len, size_t
     return len;
 }
 
+// Files position `pos` of the input under the slot of its three bytes.
+inline void fileInput(qlz_state_compress::Slot* slots, const uint8_t* in, size_t pos) {
+    const uint32_t three = load32(in + pos) & 0xffffff;
+    slots[slotOf(three)] = {uint32_t(pos), three};
+}
+
 // The compressed body of `in`, or 0 when storing the data as is is no longer.
 size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compress& state) {
     qlz_state_compress::Slot* const slots = state.slot;
@@ -111,58 +117,55 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
     unsigned items = 0;
     size_t i = 0;
     size_t filed = 0;   // positions below this are filed or lie inside a match
-    struct Lookup {
-        unsigned slot;
-        uint32_t three;
-    } pending[4] = {};
+    // Closes a full control word and opens the next; false when, past half way without saving
+    // a 32nd, the rest will not pay for the words.
+    auto nextWord = [&]() {
+        write32(word, bits | kWordEnd);
+        if (i > n / 2 && size_t(o - out) > i - i / 32) return false;
+        word = o;
+        o += 4;
+        bits = 0;
+        items = 0;
+        return true;
+    };
     const size_t matchRegionEnd = n >= kMatchStartMargin ? n - kMatchStartMargin + 1 : 0;
+    while (i < matchRegionEnd) {
+        const uint32_t three = load32(in + i) & 0xffffff;   // 12 bytes clear of the end
+        // The reader files a position once its three bytes are out: 3 bytes behind, or at
+        // the start of the match that follows it.
+        if (filed + kMinMatch <= i) fileInput(slots, in, filed++);
+        const unsigned slot = slotOf(three);
+        const qlz_state_compress::Slot seen = slots[slot];
+        if (seen.head != three) {
+            *o++ = uint8_t(three);
+            ++i;
+        } else {
+            const size_t limit = std::min(kMaxMatch, n - kMatchEndMargin - i);
+            const size_t len = extendMatch(in + seen.position, in + i, kMinMatch, limit);
+            if (len <= kMaxShortMatch) {
+                const uint32_t code = slot << 4 | uint32_t(len - 2);
+                o[0] = uint8_t(code);
+                o[1] = uint8_t(code >> 8);
+                o += 2;
+            } else {
+                const uint32_t code = slot << 4;
+                o[0] = uint8_t(code);
+                o[1] = uint8_t(code >> 8);
+                o[2] = uint8_t(len);
+                o += 3;
+            }
+            bits |= 1u << items;
+            for (; filed < i; ++filed) fileInput(slots, in, filed);
+            slots[slot] = {uint32_t(i), three};
+            i += len;
+            filed = i;
+        }
+        // Input is always left here (a match ends 4 bytes before the end at the latest), so
+        // the word opened next is never an empty last one.
+        if (++items == kGroupItems && !nextWord()) return 0;
+    }
     while (i < n) {
-        if (items == kGroupItems) {
-            write32(word, bits | kWordEnd);
-            // Past half way without saving a 32nd: the rest will not pay for the words.
-            if (i > n / 2 && size_t(o - out) > i - i / 32) return 0;
-            word = o;
-            o += 4;
-            bits = 0;
-            items = 0;
-        }
-        if (i < matchRegionEnd) {
-            // Every position looked up here is filed later, once it is 3 bytes behind or a
-            // match has started; the last four lookups wait in `pending`.
-            for (; filed + kMinMatch <= i; ++filed) {
-                const Lookup& p = pending[filed & 3];
-                slots[p.slot] = {uint32_t(filed), p.three};
-            }
-            const uint32_t three = load32(in + i) & 0xffffff;   // 12 bytes clear of the end
-            const unsigned slot = slotOf(three);
-            pending[i & 3] = {slot, three};
-            if (slots[slot].head == three) {
-                const uint8_t* from = in + slots[slot].position;
-                const size_t limit = std::min(kMaxMatch, n - kMatchEndMargin - i);
-                const size_t len = extendMatch(from, in + i, kMinMatch, limit);
-                if (len <= kMaxShortMatch) {
-                    const uint32_t code = slot << 4 | uint32_t(len - 2);
-                    o[0] = uint8_t(code);
-                    o[1] = uint8_t(code >> 8);
-                    o += 2;
-                } else {
-                    const uint32_t code = slot << 4;
-                    o[0] = uint8_t(code);
-                    o[1] = uint8_t(code >> 8);
-                    o[2] = uint8_t(len);
-                    o += 3;
-                }
-                bits |= 1u << items;
-                ++items;
-                for (; filed <= i; ++filed) {
-                    const Lookup& p = pending[filed & 3];
-                    slots[p.slot] = {uint32_t(filed), p.three};
-                }
-                i += len;
-                filed = i;
-                continue;
-            }
-        }
+        if (items == kGroupItems && !nextWord()) return 0;
         *o++ = in[i++];
         ++items;
     }

@@ -38,6 +38,11 @@ constexpr const char* kSelectBlob = "SELECT value FROM blobDB WHERE key = ?";
 constexpr const char* kUseLegacyLayout = "PRAGMA cipher='aes128cbc'; PRAGMA legacy=1";
 constexpr const char* kUseCurrentLayout = "PRAGMA cipher='aes128cbc'; PRAGMA legacy=0";
 
+// A write that returned must survive a power cut. At the default level SQLite deletes the
+// rollback journal without syncing the folder, so the deletion can be lost and the journal come
+// back at the next open, which then undoes the write. EXTRA syncs the folder as well.
+constexpr const char* kSyncTheFolderToo = "PRAGMA synchronous=EXTRA";
+
 // Statements prepared with sqlite3_prepare go stale when the schema changes under them; a few
 // fresh starts are plenty, the limit only guards against a file that keeps changing.
 constexpr int kSchemaAttempts = 8;
@@ -145,7 +150,8 @@ void sqliteDB::open(const char* path) {
     const char* layout = hasCurrentLayout(path) ? kUseCurrentLayout : kUseLegacyLayout;
     if (sqlite3_open(path, &db_) != SQLITE_OK ||
         sqlite3_exec(db_, layout, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_key(db_, store::kDbKey, int(sizeof store::kDbKey)) != SQLITE_OK) {
+        sqlite3_key(db_, store::kDbKey, int(sizeof store::kDbKey)) != SQLITE_OK ||
+        sqlite3_exec(db_, kSyncTheFolderToo, nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
         return;

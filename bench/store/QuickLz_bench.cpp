@@ -1,12 +1,17 @@
 // QuickLZ level 1, both directions: "MB" is the rate in 10^6 bytes of uncompressed data per
-// second, "ratio" the block's size over the input's. The baseline is a plain copy of the same
-// bytes in the same run, the ceiling any codec can reach on this machine.
+// second, "ratio" the block's size over the input's. Two baselines in the same run: a plain
+// copy of the same bytes, the ceiling any codec can reach on this machine, and for compression
+// the compressor as it was before tuning (QuickLzBaseline.h), which the reference outran by
+// about 1.15 times: the goal is to be at least that much faster than it, with the same blocks.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/store/QuickLzBaseline.h"
+#include "bench/support/TimesReporter.h"
 #include "store/QuickLz.h"
 #include "tests/store/SampleData.h"
 #include "tests/store/StoreTestSupport.h"
@@ -47,18 +52,28 @@ void BM_Copy(benchmark::State& state) {
     report(state, in.size(), in.size());
 }
 
-void BM_Compress(benchmark::State& state) {
+using Compressor = size_t (*)(const void*, char*, size_t, qlz_state_compress*);
+
+void runCompress(benchmark::State& state, Compressor compress) {
     const Bytes& in = input(int(state.range(0)));
     static qlz_state_compress packState;
     std::vector<char> block(in.size() + QLZ_BUFFER_PADDING);
+    // Faster only counts with the very same block.
+    std::vector<char> expected(in.size() + QLZ_BUFFER_PADDING);
+    expected.resize(baseline_qlz_compress(in.data(), expected.data(), in.size(), &packState));
     size_t length = 0;
     for (auto _ : state) {
-        length = qlz_compress(in.data(), block.data(), in.size(), &packState);
+        length = compress(in.data(), block.data(), in.size(), &packState);
         benchmark::DoNotOptimize(block.data());
         benchmark::ClobberMemory();
     }
+    if (length != expected.size() || std::memcmp(block.data(), expected.data(), length) != 0)
+        state.SkipWithError("the block differs from the baseline's");
     report(state, in.size(), length);
 }
+
+void BM_Compress(benchmark::State& state) { runCompress(state, qlz_compress); }
+void BM_CompressBaseline(benchmark::State& state) { runCompress(state, baseline_qlz_compress); }
 
 void BM_Decompress(benchmark::State& state) {
     const Bytes& in = input(int(state.range(0)));
@@ -76,8 +91,22 @@ void BM_Decompress(benchmark::State& state) {
     report(state, in.size(), block.size());
 }
 
+// Repeated, and compared by their medians, so a busy machine moves both sides alike.
+constexpr int kRepetitions = 9;
 BENCHMARK(BM_Copy)->DenseRange(0, 2);
-BENCHMARK(BM_Compress)->DenseRange(0, 2);
+BENCHMARK(BM_CompressBaseline)->DenseRange(0, 2)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_Compress)->DenseRange(0, 2)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK(BM_Decompress)->DenseRange(0, 2);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv, [](const TimesReporter& times) {
+        for (int which = 0; which < 3; ++which) {
+            const std::string arg = "/" + std::to_string(which);
+            if (auto r = times.ratio("BM_CompressBaseline" + arg, "BM_Compress" + arg))
+                std::printf("compress %s: %.2fx the untuned compressor (goal >= 1.15 on mixed_1MiB)\n",
+                            inputName(which), *r);
+        }
+    });
+}

@@ -24,6 +24,7 @@ public:
         sqlite3_open(path.c_str(), &db_);
         sqlite3_exec(db_, "PRAGMA cipher='aes128cbc'; PRAGMA legacy=1", nullptr, nullptr, nullptr);
         sqlite3_key(db_, store::kDbKey, int(sizeof store::kDbKey));
+        sqlite3_exec(db_, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "create table valDB (val_name text primary key not null, val text not null)",
                      nullptr, nullptr, nullptr);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -207,6 +208,25 @@ TEST_F(Launcher, ARecordingItCannotMakeStopsItBeforeAnyWindow) {
         EXPECT_EQ(run.status, 2) << c.error;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     }
+
+TEST_F(Launcher, VersionAndHelpAnswerAndExitWithoutPlaying) {
+    struct Case {
+        const char* option;
+        const char* expected;   // a line of the output
+    } cases[] = {
+        {"--version", "Tavomi " TAVOMI_VERSION},
+        {"--help", "  --version            show the name and version"},
+    };
+    for (const Case& c : cases) {
+        // No display and no data: neither is needed to answer.
+        LauncherResult run = runProgram({TAVOMI_LAUNCHER, c.option, "--data", "/nonexistent"}, "",
+                                        {"SDL_VIDEODRIVER=x11", "DISPLAY=:9999"});
+        EXPECT_EQ(run.status, 0) << c.option << ": " << run.err;
+        EXPECT_EQ(run.err, "") << c.option;
+        const std::vector<std::string> lines = run.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.expected), lines.end()) << c.option << " gave: " << run.out;
+    }
+    EXPECT_EQ(runProgram({TAVOMI_LAUNCHER, "--version"}, "").out, "Tavomi " TAVOMI_VERSION "\n");
 }
 
 TEST_F(Launcher, WithoutADisplayItSaysSoAndNamesHeadless) {

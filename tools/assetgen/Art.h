@@ -35,5 +35,9 @@ void drawScenery(Frames& out);
 void drawTitleLogos(Frames& out, TtfText& ttf, const LetteringFonts& fonts);
 // The maker's logo for the white start-up screen (a plain image, not a sheet frame).
 Canvas drawMakerLogo(TtfText& ttf, const LetteringFonts& fonts);
+// The 32 x 32 desktop icon, made around a fighter picture.
+Canvas drawAppIcon(const Canvas& fighter);
+// The icon sizes written, each a whole multiple of 32.
+constexpr int kIconSizes[] = {32, 64, 128, 256};
 
 }  // namespace assetgen

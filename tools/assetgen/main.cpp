@@ -1,10 +1,11 @@
 // assetgen: makes every content file of the game.
 //
-//   assetgen --out DIR [--work DIR] [--contact-sheet FILE.png]
+//   assetgen --out DIR [--work DIR] [--contact-sheet FILE.png] [--icons DIR]
 //
 // DIR receives the loose resource tree under DIR/Data/ and the packed DIR/Resources.zip. The
 // work folder holds scratch files (font subsets in the making). With --contact-sheet it also
-// draws one review picture of every frame and every language's texts. The same inputs always
+// draws one review picture of every frame and every language's texts; with --icons it writes
+// the desktop icon as DIR/hicolor/NxN/apps/tavomi.png, for installing. The same inputs always
 // give the same bytes: no clocks, no unseeded randomness, fixed dates in the archive.
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,7 @@ using namespace assetgen;
 namespace {
 
 struct Options {
-  std::string out, work, contactSheet;
+  std::string out, work, contactSheet, icons;
 };
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -38,6 +39,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
     if (a == "--out") o.out = argv[++i];
     else if (a == "--work") o.work = argv[++i];
     else if (a == "--contact-sheet") o.contactSheet = argv[++i];
+    else if (a == "--icons") o.icons = argv[++i];
     else return false;
   }
   if (o.work.empty()) o.work = o.out + ".work";
@@ -92,6 +94,15 @@ void addTexts(DataTree& tree) {
     tree.addText(std::string("Data/String") + t.code + ".txt", stringTableFile(t));
 }
 
+bool writeIcons(const std::string& dir, const Canvas& icon) {
+  for (int size : kIconSizes) {
+    const std::string n = std::to_string(size);
+    if (!writeFile(dir + "/hicolor/" + n + "x" + n + "/apps/tavomi.png", encodePng(icon.scaled(size / icon.width()))))
+      return false;
+  }
+  return true;
+}
+
 bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& sheets, const Frames& loose,
                        const std::vector<FontPlan>& fonts, const std::string& fontDir, TtfText& ttf,
                        const std::string& labelFont) {
@@ -122,7 +133,7 @@ bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& 
 int main(int argc, char** argv) {
   Options opt;
   if (!parseOptions(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: assetgen --out DIR [--work DIR] [--contact-sheet FILE.png]\n");
+    std::fprintf(stderr, "usage: assetgen --out DIR [--work DIR] [--contact-sheet FILE.png] [--icons DIR]\n");
     return 2;
   }
   TtfText ttf;
@@ -159,5 +170,6 @@ int main(int argc, char** argv) {
   if (!opt.contactSheet.empty() &&
       !writeContactSheet(opt.contactSheet, sheets, loose, fonts, opt.work, ttf, src.dejavuSansBold))
     return 1;
+  if (!opt.icons.empty() && !writeIcons(opt.icons, drawAppIcon(sheets[1].frames().at("p_1_1.png")))) return 1;
   return 0;
 }

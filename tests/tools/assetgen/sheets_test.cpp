@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestData.h"
+#include "tools/assetgen/Art.h"
 #include "tools/assetgen/Png.h"
 
 namespace assetgen::test {
@@ -310,6 +311,31 @@ TEST(LooseImages, WhitePixelAndMakersLogo) {
   Canvas logo = decodePng(readData("Data/TavomiData/Pellaro_logo.png"));
   EXPECT_GT(logo.width(), 100);
   EXPECT_GT(logo.height(), 30);
+}
+
+// Desktops take an icon from hicolor/NxN/ only when it really is N x N.
+TEST(DesktopIcon, EverySizeIsTheSamePictureAtItsFolderSize) {
+  const auto load = [](int size) {
+    const std::string n = std::to_string(size);
+    Bytes png;
+    readFile(std::string(TAVOMI_TEST_ICON_DIR) + "/hicolor/" + n + "x" + n + "/apps/tavomi.png", png);
+    return decodePng(png);
+  };
+  const Canvas base = load(kIconSizes[0]);
+  ASSERT_EQ(base.width(), 32);
+  ASSERT_EQ(base.height(), 32);
+  EXPECT_FALSE(base.at(0, 0).opaque());   // a rounded tile
+  EXPECT_TRUE(base.at(16, 16).opaque());
+  std::set<uint32_t> colours;
+  for (const Rgba& p : base.pixels()) colours.insert(uint32_t(p.r) << 24 | p.g << 16 | p.b << 8 | p.a);
+  EXPECT_GT(colours.size(), 8u);   // a fighter on the tile, not a flat square
+  for (int size : kIconSizes) {
+    SCOPED_TRACE(size);
+    const Canvas icon = load(size);
+    ASSERT_EQ(icon.width(), size);
+    ASSERT_EQ(icon.height(), size);
+    EXPECT_EQ(icon.pixels(), base.scaled(size / 32).pixels());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// The desktop icon: the first fighter on a tile of the answer buttons' blue, drawn at 32 x 32
+// and scaled by whole steps, so the pixels stay sharp at every size a desktop asks for.
+#include "tools/assetgen/Art.h"
+#include "tools/assetgen/Palette.h"
+
+namespace assetgen {
+
+Canvas drawAppIcon(const Canvas& fighter) {
+  using namespace pal;
+  constexpr int kSize = 32;
+  Canvas icon(kSize, kSize);
+  icon.fillRoundRect(0, 0, kSize, kSize, 6, Ink);
+  icon.fillRoundRect(1, 1, kSize - 2, kSize - 2, 5, Navy);
+  const Rgba stops[] = {Sky, Blue, Navy};
+  icon.fillGradient(2, 2, kSize - 4, kSize - 4, stops, 3, true);
+  int x, y, w, h;
+  if (fighter.bounds(x, y, w, h)) {
+    // Standing on the tile's lower edge, a little above it so the outline shows.
+    const Canvas body = fighter.crop(x, y, w, h);
+    icon.blit(body, (kSize - w) / 2, kSize - 3 - h);
+  }
+  return icon;
+}
+
+}  // namespace assetgen
