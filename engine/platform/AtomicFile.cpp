@@ -32,18 +32,24 @@ bool syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-bool replaceFileAtomically(const std::string& path, const std::string& contents) {
-    if (path.empty()) return false;
+bool replaceFileAtomically(const std::string& path, const std::string& contents, const char** failedStep) {
+    auto failed = [failedStep](const char* step) {
+        if (failedStep) *failedStep = step;
+        return false;
+    };
+    if (path.empty()) return failed("create");
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return failed("create");
     bool ok = writeAll(fd, contents) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int cause = errno;
         ::unlink(temporary.c_str());
-        return false;
+        errno = cause;
+        return failed(ok ? "rename" : "write");
     }
-    return syncFolderOf(path);
+    return syncFolderOf(path) || failed("sync folder");
 }
 
 }  // namespace engine

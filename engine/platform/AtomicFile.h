@@ -7,7 +7,10 @@
 
 namespace engine {
 
-// False when PATH could not be replaced; the old file is then left as it was.
-[[nodiscard]] bool replaceFileAtomically(const std::string& path, const std::string& contents);
+// False when PATH could not be replaced; the old file is then left as it was. `failedStep`, when
+// given, names the step that failed ("create", "write", "rename", "sync folder"), with errno as
+// that step left it.
+[[nodiscard]] bool replaceFileAtomically(const std::string& path, const std::string& contents,
+                                         const char** failedStep = nullptr);
 
 }  // namespace engine

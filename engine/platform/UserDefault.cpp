@@ -14,6 +14,7 @@
 
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -36,28 +37,6 @@ bool parseInt(const char* text, int& value) {
     if (errno != 0 || *end != '\0' || parsed < INT_MIN || parsed > INT_MAX) return false;
     value = static_cast<int>(parsed);
     return true;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
-bool syncFolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Some file systems cannot sync a folder; the rename is then as durable as they allow.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -183,21 +162,10 @@ bool UserDefault::flush() {
 
 bool UserDefault::writeAtomically(const std::string& path, const std::string& text) const {
     if (path.empty()) return false;
-    auto failed = [&path](const char* step) {
-        log("UserDefault: cannot save \"%s\" (%s: %s)", path.c_str(), step, std::strerror(errno));
-        return false;
-    };
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return failed("create");
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        failed(ok ? "rename" : "write");
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return syncFolderOf(path) || failed("sync folder");
+    const char* step = "";
+    if (replaceFileAtomically(path, text, &step)) return true;
+    log("UserDefault: cannot save \"%s\" (%s: %s)", path.c_str(), step, std::strerror(errno));
+    return false;
 }
 
 }  // namespace engine

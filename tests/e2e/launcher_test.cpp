@@ -208,6 +208,7 @@ TEST_F(Launcher, ARecordingItCannotMakeStopsItBeforeAnyWindow) {
         EXPECT_EQ(run.status, 2) << c.error;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     }
+}
 
 TEST_F(Launcher, VersionAndHelpAnswerAndExitWithoutPlaying) {
     struct Case {
