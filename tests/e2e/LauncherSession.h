@@ -44,6 +44,7 @@ public:
     LauncherSession& operator=(const LauncherSession&) = delete;
 
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     void send(const std::string& line) {
         std::string text = line + "\n";
