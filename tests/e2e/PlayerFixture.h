@@ -111,13 +111,15 @@ protected:
         return tapThrough(s, texts(xSet ? "txtModeX" : "txtModeP", lang), "RxnPickCharLayer") &&
                pickFighterAndLevel(s, lang, k, level);
     }
-    // After a run that scored: the door scene up to its exit buttons.
+    // After a run that scored: the door scene up to its exit buttons, opened to their width.
     Json doorExits(LauncherSession& s, int lang) {
         const std::string ok = texts("txtOk", lang);
         auto ready = [&](const Json& d) {
             return player::layerOf(d) == "RxnDoorLayer" && !player::buttonLabelled(d, ok).is_null();
         };
-        return player::waitFor(s, ready, 20, 0.25);
+        if (player::waitFor(s, ready, 20, 0.25).is_null()) return Json();
+        s.send("wait 0.2");
+        return s.ask("dump");
     }
 
     const player::Texts texts;
