@@ -121,6 +121,7 @@ private:
     double readDeltaTime();
     void runFixedSteps(double dt);
     void setNextScene();
+    void dropPendingScene();
     void drawScene();
 
     Scheduler* scheduler_ = nullptr;
