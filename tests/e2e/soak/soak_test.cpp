@@ -202,26 +202,30 @@ protected:
     }
 
     // One run: right answers with a slip now and then, a prompt left to run out now and then,
-    // after a while only wrong answers; sometimes the back button instead.
+    // after a while only wrong answers; sometimes the back button instead, at the end or at any
+    // moment (before the first prompt, in the middle of one, after the last life).
     void playOneRun(char set) {
         const bool byKeys = chance(0.5);
         ++(byKeys ? seen.byKeys : seen.byTouch);
         const double slip = chance(0.5) ? 0.02 : 0.15;
         const int patience = upTo(40);   // right answers before giving up
         const bool leaveByBack = chance(0.2);
+        bool leaving = false;
         int right = 0;
         for (int turn = 0; turn < 20000; ++turn) {
-            Screen screen = look(s->ask("dump"), set);
+            Json dump = s->ask("dump");
+            Screen screen = look(dump, set);
             if (!screen.playing) {
                 ++seen.runs;
                 return;
             }
-            if (right >= patience && leaveByBack) {
-                ++seen.backs;
+            if ((right >= patience && leaveByBack) || chance(0.001)) {
+                if (!leaving) ++seen.backs;
+                leaving = true;
                 if (byKeys)
                     pressKey(*s, "escape");
                 else
-                    tap(*s, buttonWithPicture(s->ask("dump"), "btn_back.png"));
+                    tap(*s, buttonWithPicture(dump, "btn_back.png"));
             } else if (!screen.keys.empty()) {
                 const int key = screen.keys.front();
                 if (chance(0.01)) {
@@ -274,6 +278,7 @@ protected:
                     pressKey(*s, "enter");
                 } else {
                     tap(*s, replay);
+                    if (chance(0.3)) tap(*s, replay);   // an impatient second tap, into the fade
                 }
                 s->send("wait 0.6");
                 return !waitForScene(*s, "RxnPlayLayer").is_null();
@@ -282,7 +287,7 @@ protected:
             if (chance(0.5))
                 pressKey(*s, "escape");
             else
-                tap(*s, buttonLabelled(door, texts("txtOk", lang)));
+                for (int taps = chance(0.3) ? 2 : 1; taps > 0; --taps) tap(*s, buttonLabelled(door, texts("txtOk", lang)));
             s->send("wait 0.6");
             Json next = waitFor(*s, [](const Json& d) { return !layerOf(d).empty(); }, 2);
             if (layerOf(next) != "RxnDoorLayer") return false;
