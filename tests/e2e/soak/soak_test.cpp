@@ -1,6 +1,7 @@
 // A long play: one launcher, a bot that plays like a restless player for many runs. It taps and
 // presses keys, answers right and wrong, lets prompts run out, leaves with the back button,
-// visits the credits, changes the language, breaks doors, takes OK or replay. After every run
+// goes to the background and back, visits the credits, changes the language, breaks doors,
+// takes OK or replay, sometimes with a second impatient tap. After every run
 // the settings file must read as well-formed XML holding what the game holds; the launcher's
 // resident memory is sampled along the way and must not climb; at the end it must quit cleanly
 // with nothing from the sanitizers on its standard error.
@@ -63,7 +64,7 @@ std::optional<std::map<std::string, long>> readSettings(const fs::path& file) {
 // What the bot has done, to prove the soak went everywhere.
 struct Coverage {
     int runs = 0, levels[5] = {}, sets[2] = {}, languages[6] = {};
-    int doorsBroken = 0, doorScenes = 0, replays = 0, oks = 0, backs = 0, credits = 0, timeouts = 0;
+    int doorsBroken = 0, doorScenes = 0, replays = 0, oks = 0, backs = 0, credits = 0, timeouts = 0, calls = 0;
     int byKeys = 0, byTouch = 0;
     size_t sounds = 0, bridgeCalls = 0;
 };
@@ -231,6 +232,11 @@ protected:
                 if (chance(0.01)) {
                     ++seen.timeouts;
                     s->send("wait 2");   // distracted
+                } else if (chance(0.003)) {
+                    ++seen.calls;        // a phone call: the game goes to the background
+                    s->send("background");
+                    s->send("wait 3");
+                    s->send("foreground");
                 } else if (right >= patience || chance(slip)) {
                     pressAnswer(*s, screen, (key + 1 + upTo(3)) % 4, byKeys);
                 } else {
@@ -333,7 +339,7 @@ TEST_F(Soak, ManyRunsEverywhereWithoutGrowthOrDamage) {
 
     std::cout << "runs " << seen.runs << ", door scenes " << seen.doorScenes << ", doors broken " << seen.doorsBroken
               << ", replays " << seen.replays << ", OK " << seen.oks << ", back buttons " << seen.backs
-              << ", credits " << seen.credits << ", distracted " << seen.timeouts << ", by keys " << seen.byKeys
+              << ", credits " << seen.credits << ", distracted " << seen.timeouts << ", to the background " << seen.calls << ", by keys " << seen.byKeys
               << ", by touch " << seen.byTouch << ", audio calls " << seen.sounds << ", bridge calls " << seen.bridgeCalls
               << "\nlevels";
     for (int n : seen.levels) std::cout << ' ' << n;
