@@ -126,6 +126,7 @@ TEST_F(WholeGame, ASecondWinOfAFighterShowsItsBadgeEverywhere) {
     for (int k = 0; k < 16; ++k) s->send("set unlock " + std::to_string(k) + " 1");
     s->send("set lang " + std::to_string(lang));
     s->send("go title");
+    s->send("wait 0.6");
     s->send("set coin 230");
     s->send("set pendingScore 30");
     s->send("set lastScore 30");

@@ -28,6 +28,15 @@ namespace {
 
 using namespace player;
 
+// How much the resident size may rise between two stretches of fifty runs once the caches are
+// full: a rare busy moment lifts the heap's high-water mark for good, by a few per cent, and
+// under the sanitizers freed blocks wait in a quarantine before they are reused.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kRssSlackPercent = 10;
+#else
+constexpr long kRssSlackPercent = 5;
+#endif
+
 int fromEnvironment(const char* name, int fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::atoi(text) : fallback;
@@ -255,10 +264,7 @@ protected:
         // The launcher keeps every audio and bridge call until it is asked for them.
         seen.sounds += s->audio().size();
         seen.bridgeCalls += s->bridge().size();
-        if (seen.runs == 20 || seen.runs % 50 == 0) {
-            rss[seen.runs] = residentKb(s->pid());
-            std::cout << "run " << seen.runs << ": VmRSS " << rss[seen.runs] << " kB" << std::endl;
-        }
+        if (seen.runs >= 20 && seen.runs % 10 == 0) rss.push_back(residentKb(s->pid()));
     }
 
     // The door scenes after a scoring run, until the player goes back to the title or replays.
@@ -329,7 +335,7 @@ protected:
     int lang = 0;
     std::vector<int> levelRound;
     Coverage seen;
-    std::map<int, long> rss;
+    std::vector<long> rss;   // kB at runs 20, 30, 40, ...
 };
 
 TEST_F(Soak, ManyRunsEverywhereWithoutGrowthOrDamage) {
@@ -339,9 +345,9 @@ TEST_F(Soak, ManyRunsEverywhereWithoutGrowthOrDamage) {
 
     std::cout << "runs " << seen.runs << ", door scenes " << seen.doorScenes << ", doors broken " << seen.doorsBroken
               << ", replays " << seen.replays << ", OK " << seen.oks << ", back buttons " << seen.backs
-              << ", credits " << seen.credits << ", distracted " << seen.timeouts << ", to the background " << seen.calls << ", by keys " << seen.byKeys
-              << ", by touch " << seen.byTouch << ", audio calls " << seen.sounds << ", bridge calls " << seen.bridgeCalls
-              << "\nlevels";
+              << ", credits " << seen.credits << ", distracted " << seen.timeouts << ", to the background " << seen.calls
+              << ", by keys " << seen.byKeys << ", by touch " << seen.byTouch << ", audio calls " << seen.sounds
+              << ", bridge calls " << seen.bridgeCalls << "\nlevels";
     for (int n : seen.levels) std::cout << ' ' << n;
     std::cout << "; button sets " << seen.sets[0] << ' ' << seen.sets[1] << "; languages";
     for (int n : seen.languages) std::cout << ' ' << n;
@@ -354,11 +360,21 @@ TEST_F(Soak, ManyRunsEverywhereWithoutGrowthOrDamage) {
     EXPECT_GT(seen.replays, 0);
     EXPECT_GT(seen.backs, 0);
 
-    // Memory: what run 20 needed must do for every later run (a little slack for the heap's
-    // own bookkeeping).
-    if (rss.count(20) && rss.size() > 1) {
-        EXPECT_LT(rss.rbegin()->second, rss[20] + rss[20] / 10) << "resident memory grew from run 20 to run "
-                                                                  << rss.rbegin()->first;
+    // Memory: the launcher's resident size, sampled every ten runs from run 20. Its caches fill
+    // over the first few dozen runs; after that it must stay level. One sample says little, so
+    // the middle of the last five samples is held against the middle of the five before them.
+    std::cout << "VmRSS in kB from run 20, every 10 runs:";
+    for (long kb : rss) std::cout << ' ' << kb;
+    std::cout << std::endl;
+    if (rss.size() >= 10) {
+        auto middleOfFive = [](std::vector<long> five) {
+            std::nth_element(five.begin(), five.begin() + 2, five.end());
+            return five[2];
+        };
+        const long before = middleOfFive({rss.end() - 10, rss.end() - 5});
+        const long last = middleOfFive({rss.end() - 5, rss.end()});
+        EXPECT_LE(last * 100, before * (100 + kRssSlackPercent))
+            << "resident memory still growing: " << before << " kB, then " << last << " kB";
     }
 
     EXPECT_EQ(s->finish(), 0);
