@@ -10,7 +10,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target tavomi >/dev/null
 mkdir -p "$out"
 user=$(mktemp -d)
-trap 'rm -rf "$user"' EXIT
+trap 'rm -rf "$user" "$user.err"' EXIT
 
 # The design is 126 x 224 on this frame: the flag grid at (31 + 32c, 83.5 - 25r), the language
 # button at (14, 26.5), the X set at (63, 112), fighter 0 at (25.5, 170), level 3 at (63, 120.5).
@@ -21,7 +21,7 @@ for i in "${!langs[@]}"; do
   y=$(awk "BEGIN { print 83.5 - 25 * int($i / 3) }")
   rm -rf "${user:?}"/*
   build/default/desktop/tavomi --headless --script - --size 720 1280 --data build/default/data \
-    --user-dir "$user" >/dev/null <<SCRIPT
+    --user-dir "$user" >/dev/null 2>"$user.err" <<SCRIPT || { cat "$user.err" >&2; exit 1; }
 wait 2.5
 tap 14 26.5
 wait 0.2
