@@ -73,7 +73,8 @@ std::optional<std::map<std::string, long>> readSettings(const fs::path& file) {
 // What the bot has done, to prove the soak went everywhere.
 struct Coverage {
     int runs = 0, levels[5] = {}, sets[2] = {}, languages[6] = {};
-    int doorsBroken = 0, doorScenes = 0, replays = 0, oks = 0, backs = 0, credits = 0, timeouts = 0, calls = 0;
+    int doorsBroken = 0, doorScenes = 0, replays = 0, oks = 0, backs = 0, credits = 0;
+    int distracted = 0, backgrounds = 0;
     int byKeys = 0, byTouch = 0;
     size_t sounds = 0, bridgeCalls = 0;
 };
@@ -239,10 +240,10 @@ protected:
             } else if (!screen.keys.empty()) {
                 const int key = screen.keys.front();
                 if (chance(0.01)) {
-                    ++seen.timeouts;
+                    ++seen.distracted;
                     s->send("wait 2");   // distracted
                 } else if (chance(0.003)) {
-                    ++seen.calls;        // a phone call: the game goes to the background
+                    ++seen.backgrounds;   // a phone call: the game goes to the background
                     s->send("background");
                     s->send("wait 3");
                     s->send("foreground");
@@ -345,8 +346,8 @@ TEST_F(Soak, ManyRunsEverywhereWithoutGrowthOrDamage) {
 
     std::cout << "runs " << seen.runs << ", door scenes " << seen.doorScenes << ", doors broken " << seen.doorsBroken
               << ", replays " << seen.replays << ", OK " << seen.oks << ", back buttons " << seen.backs
-              << ", credits " << seen.credits << ", distracted " << seen.timeouts << ", to the background " << seen.calls
-              << ", by keys " << seen.byKeys << ", by touch " << seen.byTouch << ", audio calls " << seen.sounds
+              << ", credits " << seen.credits << ", distracted " << seen.distracted << ", to the background "
+              << seen.backgrounds              << ", by keys " << seen.byKeys << ", by touch " << seen.byTouch << ", audio calls " << seen.sounds
               << ", bridge calls " << seen.bridgeCalls << "\nlevels";
     for (int n : seen.levels) std::cout << ' ' << n;
     std::cout << "; button sets " << seen.sets[0] << ' ' << seen.sets[1] << "; languages";
