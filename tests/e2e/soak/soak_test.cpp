@@ -347,8 +347,8 @@ TEST_F(Soak, ManyRunsEverywhereWithoutGrowthOrDamage) {
     std::cout << "runs " << seen.runs << ", door scenes " << seen.doorScenes << ", doors broken " << seen.doorsBroken
               << ", replays " << seen.replays << ", OK " << seen.oks << ", back buttons " << seen.backs
               << ", credits " << seen.credits << ", distracted " << seen.distracted << ", to the background "
-              << seen.backgrounds              << ", by keys " << seen.byKeys << ", by touch " << seen.byTouch << ", audio calls " << seen.sounds
-              << ", bridge calls " << seen.bridgeCalls << "\nlevels";
+              << seen.backgrounds << ", by keys " << seen.byKeys << ", by touch " << seen.byTouch << ", audio calls "
+              << seen.sounds << ", bridge calls " << seen.bridgeCalls << "\nlevels";
     for (int n : seen.levels) std::cout << ' ' << n;
     std::cout << "; button sets " << seen.sets[0] << ' ' << seen.sets[1] << "; languages";
     for (int n : seen.languages) std::cout << ' ' << n;
