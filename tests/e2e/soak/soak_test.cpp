@@ -291,16 +291,19 @@ protected:
                     pressKey(*s, "enter");
                 } else {
                     tap(*s, replay);
-                    if (chance(0.3)) tap(*s, replay);   // an impatient second tap, into the fade
+                    if (chance(0.3)) tap(*s, replay);   // an impatient second tap, in the same frame
                 }
                 s->send("wait 0.6");
                 return !waitForScene(*s, "RxnPlayLayer").is_null();
             }
             ++seen.oks;
-            if (chance(0.5))
+            if (chance(0.5)) {
                 pressKey(*s, "escape");
-            else
-                for (int taps = chance(0.3) ? 2 : 1; taps > 0; --taps) tap(*s, buttonLabelled(door, texts("txtOk", lang)));
+            } else {
+                const Json ok = buttonLabelled(door, texts("txtOk", lang));
+                tap(*s, ok);
+                if (chance(0.3)) tap(*s, ok);   // an impatient second tap, in the same frame
+            }
             s->send("wait 0.6");
             Json next = waitFor(*s, [](const Json& d) { return !layerOf(d).empty(); }, 2);
             if (layerOf(next) != "RxnDoorLayer") return false;
