@@ -124,7 +124,11 @@ engine::Scene* RxnGame::goSceneWithLayer(engine::Layer* layer) {
     // The scene being left still runs its timers and actions through the fade: a second change
     // from it (or a second tap in the frame of the first) would cut the fade short and build
     // yet another scene. The first change stands.
-    if (engine::Director::getInstance()->isChangingScene()) return nullptr;
+    if (engine::Director::getInstance()->isChangingScene()) {
+        // A layer that will never be shown must not keep itself alive through its own actions.
+        if (layer && !layer->isRunning()) layer->cleanup();
+        return nullptr;
+    }
     engine::Scene* scene = sceneWithLayer(layer);
     if (!scene) return nullptr;
     engine::TransitionFade* fade = engine::TransitionFade::create(0.5f, scene);

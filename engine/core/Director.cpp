@@ -100,12 +100,24 @@ void Director::replaceScene(Scene* scene) {
         return;
     }
     scene->retain();
-    safeRelease(nextScene_);
+    dropPendingScene();
     nextScene_ = scene;
 }
 
 bool Director::isChangingScene() const {
     return nextScene_ || dynamic_cast<TransitionScene*>(runningScene_);
+}
+
+// A pending scene that never ran may have started actions and updates while it was built; they
+// would keep it, or what it holds, alive for good.
+void Director::dropPendingScene() {
+    if (!nextScene_) return;
+    if (!nextScene_->isRunning()) {
+        if (auto* transition = dynamic_cast<TransitionScene*>(nextScene_))
+            if (transition->getInScene() && !transition->getInScene()->isRunning()) transition->getInScene()->cleanup();
+        nextScene_->cleanup();
+    }
+    safeRelease(nextScene_);
 }
 
 void Director::setAnimationInterval(float seconds) {
@@ -243,7 +255,7 @@ void Director::reset() {
         running->cleanup();
         running->release();
     }
-    safeRelease(nextScene_);
+    dropPendingScene();
     safeRelease(overlay_);
     eventDispatcher_->removeAllEventListeners();
     eventDispatcher_->setEnabled(true);

@@ -133,6 +133,7 @@ private:
     double readDeltaTime();
     void runFixedSteps(double dt);
     void setNextScene();
+    void dropPendingScene();
 
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/RxnGame.h"
 
+#include "combat/SceneActions.h"
+#include "engine/actions/Actions.h"
 #include "engine/scene/Transition.h"
 #include "platform/SoundHelpers.h"
 #include "scenes/RxnTitleLayer.h"
@@ -17,6 +19,18 @@ public:
     static int alive;
 };
 int CountedLayer::alive = 0;
+
+// A layer that, like the title, starts an action calling back into itself as it is built.
+class SelfHoldingLayer : public CountedLayer {
+public:
+    static SelfHoldingLayer* create() { return engine::createWithInit<SelfHoldingLayer>(); }
+    bool init() override {
+        if (!Layer::init()) return false;
+        runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::DelayTime::create(1), ActionCallBack::create(this, [] {}))));
+        return true;
+    }
+};
 
 using Navigation = GameHarness;
 
@@ -87,6 +101,15 @@ TEST_F(Navigation, ASecondChangeWhileOneIsUnderwayIsIgnored) {
     EXPECT_EQ(CountedLayer::alive, 1);
     // Once it is over, the next change goes ahead.
     EXPECT_NE(RxnGame::goSceneWithLayer(CountedLayer::create()), nullptr);
+}
+
+// A refused change must not leave the layer it was handed alive through its own actions.
+TEST_F(Navigation, ALayerRefusedDuringAChangeIsReleased) {
+    show(CountedLayer::create());
+    ASSERT_NE(RxnGame::goSceneWithLayer(CountedLayer::create()), nullptr);
+    EXPECT_EQ(RxnGame::goSceneWithLayer(SelfHoldingLayer::create()), nullptr);
+    step(40);
+    EXPECT_EQ(CountedLayer::alive, 1);
 }
 
 TEST_F(Navigation, GoTitleBuildsTheTitle) {

@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/LauncherRun.h"
+#include "tests/e2e/LauncherSession.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -33,6 +35,14 @@ protected:
                                          "--user-dir", userDir.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return runProgram(args, script);
+    }
+    // A launcher on the same folders kept running for a conversation; its standard error goes
+    // to stderr.txt in the user folder.
+    std::unique_ptr<LauncherSession> session() {
+        return std::make_unique<LauncherSession>(
+            std::vector<std::string>{TAVOMI_LAUNCHER, "--headless", "--script", "-", "--data", TAVOMI_DATA_DIR,
+                                     "--user-dir", userDir.string()},
+            (userDir / "stderr.txt").string());
     }
 
     fs::path userDir;

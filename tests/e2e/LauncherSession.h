@@ -44,6 +44,7 @@ public:
     LauncherSession& operator=(const LauncherSession&) = delete;
 
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     void send(const std::string& line) {
         std::string text = line + "\n";
@@ -78,17 +79,10 @@ public:
         return line.empty() ? nlohmann::json() : nlohmann::json::parse(line, nullptr, false);
     }
     // The bridge calls since the last time, one JSON line each.
-    std::vector<nlohmann::json> bridge() {
-        send("bridge");
-        send("state");   // its one line closes the list
-        std::vector<nlohmann::json> calls;
-        for (std::string line = readLine(); !line.empty(); line = readLine()) {
-            nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.contains("method")) break;
-            calls.push_back(j);
-        }
-        return calls;
-    }
+    std::vector<nlohmann::json> bridge() { return records("bridge"); }
+    // The audio-engine calls since the last time.
+    std::vector<nlohmann::json> audio() { return records("audio"); }
+
     // Quits and returns the exit status (-1 when it did not exit normally).
     int finish() {
         if (pid_ <= 0) return status_;
@@ -105,6 +99,19 @@ public:
     }
 
 private:
+    // The lines `command` prints, one JSON object each; a `state` line after them closes the list.
+    std::vector<nlohmann::json> records(const std::string& command) {
+        send(command);
+        send("state");
+        std::vector<nlohmann::json> calls;
+        for (std::string line = readLine(); !line.empty(); line = readLine()) {
+            nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_object() || j.contains("mode") || j.empty()) break;
+            calls.push_back(j);
+        }
+        return calls;
+    }
+
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
     int status_ = -1;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "tests/e2e/LauncherFixture.h"
+#include "tests/e2e/Player.h"
 
 namespace {
 
@@ -10,10 +11,6 @@ namespace {
 // 0.5 s to the buttons make 8.6 s.
 const char* const kToTitle = "wait 2.5\n";
 const char* const kWinADoor = "set pendingScore 40\nset lastScore 40\ngo door\nwait 9\n";
-
-std::string layerClass(const Json& dump) {
-    return dump["children"].empty() ? std::string() : dump["children"][0]["class"].get<std::string>();
-}
 
 int sum(const Json& values) {
     int total = 0;
@@ -32,7 +29,7 @@ TEST_F(Launcher, ADoorIsWonPaidForAndStored) {
     EXPECT_EQ(sum(state["unlock"]), 2) << "one door, one more unlock";
     EXPECT_EQ(state["unlock"][prize], prize == 0 ? 2 : 1);
     Json dump = Json::parse(lines[1]);
-    EXPECT_EQ(layerClass(dump), "RxnDoorLayer");
+    EXPECT_EQ(player::layerOf(dump), "RxnDoorLayer");
     EXPECT_EQ(nodesOfClass(dump, "RxnChar").size(), 1u);
     EXPECT_EQ(nodesOfClass(dump, "SimpleButton").size(), 2u) << "20 coins buy no second door";
 
@@ -69,7 +66,7 @@ TEST_F(Launcher, DoorExitsLeadWhereTheySay) {
         EXPECT_EQ(after["pendingScore"], 0);
         EXPECT_EQ(after["lastScore"], c.lastScore);
         EXPECT_EQ(after["character"], won["character"]) << "the next run is the new fighter's";
-        const std::string scene = layerClass(Json::parse(lines[2]));
+        const std::string scene = player::layerOf(Json::parse(lines[2]));
         if (*c.scene)
             EXPECT_EQ(scene, c.scene);
         else

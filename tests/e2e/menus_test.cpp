@@ -8,19 +8,18 @@
 #include <vector>
 
 #include "tests/e2e/LauncherFixture.h"
+#include "tests/e2e/Player.h"
 
 namespace {
+
+using player::layerOf;
+using player::midX;
+using player::midY;
 
 const char* const kToTitle = "wait 2.5\n";
 const char* const kFade = "wait 0.6\n";
 
 std::string press(const std::string& key) { return "key " + key + " down\nkey " + key + " up\n"; }
-
-// The layer class of the scene shown by a dump ("RxnTitleLayer", ...), "" during a fade.
-std::string layerOf(const Json& dump) {
-    if (dump["class"] != "Scene" || dump["children"].size() != 1) return "";
-    return dump["children"][0]["class"];
-}
 
 // The button holding the focus frame, or null.
 Json focused(const Json& node) {
@@ -31,8 +30,6 @@ Json focused(const Json& node) {
     }
     return nullptr;
 }
-double midX(const Json& n) { return n["x"].get<double>() + n["w"].get<double>() / 2; }
-double midY(const Json& n) { return n["y"].get<double>() + n["h"].get<double>() / 2; }
 
 // Each output line of a run as JSON.
 std::vector<Json> outputs(const LauncherResult& run) {

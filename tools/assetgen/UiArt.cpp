@@ -238,7 +238,7 @@ void drawInterface(Frames& out, TtfText& ttf, const LetteringFonts& fonts) {
   out["lang_en.png"] = languageButton(ttf, fonts.latinBold, 11, "EN");
   out["lang_jp.png"] = languageButton(ttf, fonts.cjk, 12, "日本");
   out["lang_kr.png"] = languageButton(ttf, fonts.hangul, 12, "한국");
-  out["lang_th.png"] = languageButton(ttf, fonts.thai, 14, "ไทย", "Thai", TextEdge::Cut);
+  out["lang_th.png"] = languageButton(ttf, fonts.thai, 12, "ไทย", "Thai", TextEdge::Cut);
   out["lang_vn.png"] = languageButton(ttf, fonts.latinBold, 10, "Việt");
   out["btn9_b.png"] = nineSliceFrame();
   out["connecting.png"] = spinner();

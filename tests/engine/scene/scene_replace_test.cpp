@@ -1,6 +1,7 @@
 // Scene replacement: hooks and release of the old scene, with and without a transition,
 // transitions cut short, and pending scenes replaced before they ran.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/actions/Actions.h"
@@ -136,6 +137,28 @@ TEST_F(SceneReplaceTest, PendingSceneReplacedBeforeItRanIsFreedUnentered) {
     director()->replaceScene(LoggedScene::create("second", &log));
     frame(kStep);
     EXPECT_EQ(log, "old.exit second.enter second.finish first.freed old.freed ");
+}
+
+// A scene may start actions while it is built, before it runs (a title starts its rolling
+// text in its init); one of them may keep the scene alive, as a callback action keeps its
+// layer. Dropped before it ran, such a scene must still be freed, with or without a fade.
+TEST_F(SceneReplaceTest, PendingSceneThatStartedActionsIsFreedWhenDropped) {
+    for (bool fade : {false, true}) {
+        SCOPED_TRACE(fade ? "in a fade" : "plain");
+        log.clear();
+        LoggedScene* first = LoggedScene::create("first", &log);
+        first->retain();
+        std::shared_ptr<Scene> held(first, [](Scene* scene) { scene->release(); });
+        first->runAction(RepeatForever::create(Sequence::create(DelayTime::create(1), CallFunc::create([held] {}))));
+        first->scheduleUpdate();
+        held.reset();
+        director()->replaceScene(fade ? static_cast<Scene*>(TransitionFade::create(0.5f, first)) : first);
+        Scene* second = LoggedScene::create("second", &log);
+        director()->replaceScene(fade ? static_cast<Scene*>(TransitionFade::create(0.5f, second)) : second);
+        steps(40);
+        EXPECT_NE(log.find("first.freed"), std::string::npos) << log;
+        EXPECT_EQ(log.find("first.enter"), std::string::npos) << log;
+    }
 }
 
 TEST_F(SceneReplaceTest, ReplacingWithTheRunningSceneIsIgnored) {

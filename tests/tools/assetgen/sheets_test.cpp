@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -301,6 +302,27 @@ TEST(SpriteSheets, ButtonSetsAndPressedFacesDiffer) {
       EXPECT_NE(frameArt("ui", "btn_x" + n + ".png").pixels(), frameArt("ui", "btn_x" + std::to_string(j) + ".png").pixels());
   }
   EXPECT_NE(frameArt("ui", "btn_z1.png").pixels(), frameArt("ui", "btn_z1a.png").pixels());
+}
+
+// A language's name is lettered whole on its flag button. Lettering bigger than the plate's
+// face (24 x 13) is cut to it, so whole lettering is narrower and lower than the face.
+TEST(SpriteSheets, LanguageNamesFitTheirFlags) {
+  const Rgba ink = rgb(0x3f3f74);
+  for (const char* flag : {"lang_ch.png", "lang_en.png", "lang_jp.png", "lang_kr.png", "lang_th.png", "lang_vn.png"}) {
+    SCOPED_TRACE(flag);
+    Canvas art = frameArt("ui", flag);
+    int left = art.width(), right = -1, top = art.height(), bottom = -1;
+    for (int y = 0; y < art.height(); ++y) {
+      for (int x = 0; x < art.width(); ++x) {
+        if (art.at(x, y) != ink) continue;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, 0) << "no lettering";
+    EXPECT_LT(right - left + 1, 24);
+    EXPECT_LT(bottom - top + 1, 13);
+  }
 }
 
 TEST(LooseImages, WhitePixelAndMakersLogo) {
