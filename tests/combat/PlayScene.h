@@ -25,7 +25,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "platform/ObjCalls.h"
 #include "platform/SoundHelpers.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/SceneHarness.h"
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
 #include "ui/SimpleButton.h"
@@ -46,40 +46,13 @@ inline std::string frameOf(const engine::Sprite* sprite) {
     return sprite && sprite->getSpriteFrame() ? sprite->getSpriteFrame()->getName() : std::string();
 }
 
-class PlayScene : public GameHarness {
+class PlayScene : public SceneHarness {
 protected:
     static constexpr int kFirstPromptStep = 180;   // 3 s after entering
 
     void SetUp() override {
-        GameHarness::SetUp();
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(TAVOMI_TEST_DATA_DIR);
-        files->setSearchPaths({"Data", "Data/TavomiData", "Data/fonts"});
-        files->purgeCachedEntries();
-        ASSERT_TRUE(LocalizedString::Create("lang.csv"));
-        LocalizedString::Share()->SetLocalized(langKey[1]);
-        SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
-
-        auto backend = std::make_unique<engine::RecordingAudio>();
-        audio = backend.get();
-        engine::AudioEngine::getInstance()->setBackend(std::move(backend));
-        audio->take();
-        last_bgm.clear();
-        ObjCalls::takeCallLog();
-
-        engine::UserDefault::destroyInstance();
-        game = sharedGame();
-        std::memset(static_cast<void*>(game), 0, sizeof *game);
-        game->load();
-        game->lang = 1;
+        SceneHarness::SetUp();
         std::srand(1);
-    }
-    void TearDown() override {
-        GameHarness::TearDown();
-        engine::AudioEngine::end();
-        engine::UserDefault::destroyInstance();
-        LocalizedString::Destroy();
-        last_bgm.clear();
     }
 
     // A run of `level` with the button set `mode` and `lives` for fighter 0, entered now.
@@ -202,7 +175,5 @@ protected:
         return dynamic_cast<T*>(scene->getChildren()[0]);
     }
 
-    RxnGame* game = nullptr;
     RxnPlayLayer* layer = nullptr;
-    engine::RecordingAudio* audio = nullptr;
 };

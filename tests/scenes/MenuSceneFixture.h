@@ -20,61 +20,13 @@
 #include "engine/scene/Transition.h"
 #include "platform/ObjCalls.h"
 #include "platform/SoundHelpers.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/SceneHarness.h"
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
 #include "ui/SimpleButton.h"
 
-class MenuScene : public GameHarness {
+class MenuScene : public SceneHarness {
 protected:
-    void SetUp() override {
-        GameHarness::SetUp();
-        ::setenv("TAVOMI_NO_BROWSER", "1", 1);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(TAVOMI_TEST_DATA_DIR);
-        files->setSearchPaths({"Data", "Data/TavomiData", "Data/fonts"});
-        files->purgeCachedEntries();
-        auto backend = std::make_unique<engine::RecordingAudio>();
-        audio = backend.get();
-        engine::AudioEngine::getInstance()->setBackend(std::move(backend));
-        audio->take();
-        last_bgm.clear();
-        ObjCalls::takeCallLog();
-        ASSERT_TRUE(LocalizedString::Create("lang.csv"));
-        useLanguage(1);
-        resetGame();
-    }
-    void TearDown() override {
-        director()->reset();
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
-        LocalizedString::Destroy();
-        engine::AudioEngine::end();
-        GameHarness::TearDown();
-    }
-
-    // What the title does for the stored language: its column and its font.
-    static void useLanguage(int language) {
-        sharedGame()->lang = language;
-        LocalizedString::Share()->SetLocalized(langKey[language]);
-        SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
-    }
-    // The one game record lives for the whole test program: every test starts from a first start.
-    static void resetGame() {
-        RxnGame* game = sharedGame();
-        game->mode = game->level = game->character = game->pendingScore = game->lastScore = 0;
-        game->coin = 0;
-        for (int i = 0; i < 5; ++i) game->hisym[i] = game->hichr[i] = 0;
-        for (int i = 0; i < 16; ++i) game->unlock[i] = i == 0 ? 1 : 0;
-    }
-    // Makes `layer` the running scene's only child, in place of any scene before it.
-    engine::Scene* present(engine::Layer* layer) {
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(layer);
-        director()->replaceScene(scene);
-        step(1);
-        return scene;
-    }
     // The visible size is the design size; the scenes lay out against it.
     void setDesignSize(float w, float h) {
         director()->getOpenGLView()->setDesignResolutionSize(w, h, engine::ResolutionPolicy::SHOW_ALL);
@@ -176,5 +128,4 @@ protected:
         return out;
     }
 
-    engine::RecordingAudio* audio = nullptr;
 };

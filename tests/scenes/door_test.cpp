@@ -21,7 +21,7 @@
 #include "platform/ObjCalls.h"
 #include "platform/SoundHelpers.h"
 #include "scenes/RxnTitleLayer.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/SceneHarness.h"
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
 
@@ -64,39 +64,16 @@ unsigned seedWhere(const std::function<bool(const std::vector<int>&)>& wanted, i
 
 // The door scene on the generated content, in English, with a fresh game: fighter 0 only,
 // no coins. Audio and the shell's calls are recorded.
-class DoorScene : public GameHarness {
+class DoorScene : public SceneHarness {
 protected:
     void SetUp() override {
-        GameHarness::SetUp();
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setDefaultResourceRootPath(TAVOMI_TEST_DATA_DIR);
-        files->setSearchPaths({"Data", "Data/TavomiData", "Data/fonts"});
-        files->purgeCachedEntries();
-        ASSERT_TRUE(LocalizedString::Create("lang.csv"));
-        LocalizedString::Share()->SetLocalized(langKey[1]);
-        SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
-
-        auto backend = std::make_unique<engine::RecordingAudio>();
-        audio = backend.get();
-        engine::AudioEngine::getInstance()->setBackend(std::move(backend));
-        audio->take();
-        last_bgm.clear();
-
+        SceneHarness::SetUp();
         ObjCalls::setClock(fixedClock);
         ObjCalls::lastInterstitialTime = 0;
-        ObjCalls::takeCallLog();
-
-        engine::UserDefault::destroyInstance();
-        game = sharedGame();
-        std::memset(static_cast<void*>(game), 0, sizeof *game);
-        game->load();
-        game->lang = 1;
     }
     void TearDown() override {
         ObjCalls::setClock(nullptr);
-        GameHarness::TearDown();
-        engine::AudioEngine::end();
-        engine::UserDefault::destroyInstance();
+        SceneHarness::TearDown();
     }
 
     // A run of `score` closed with `coinsBefore` coins, as the play scene leaves it.
@@ -107,10 +84,7 @@ protected:
     }
     RxnDoorLayer* enter() {
         RxnDoorLayer* layer = RxnDoorLayer::create();
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(layer);
-        director()->replaceScene(scene);
-        step(1);
+        present(layer);
         return layer;
     }
     void seconds(float s) { step(static_cast<int>(s * 60 + 0.5f)); }
@@ -173,8 +147,6 @@ protected:
     // 1.8 s to the walk-in, 0.5 s to the buttons, and a little more.
     void playToExit(int score) { seconds(2.0f + score / 60.0f + 3.1f + 1.8f + 0.5f + 0.3f); }
 
-    RxnGame* game = nullptr;
-    engine::RecordingAudio* audio = nullptr;
 };
 
 TEST_F(DoorScene, CountLengthsFollowTheStepSizes) {

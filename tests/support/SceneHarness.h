@@ -1,0 +1,78 @@
+// A running engine on the generated game data for tests of scenes: the sheets, fonts and
+// language table (English), a recording audio backend, the bridge's call log emptied, and the
+// game state at its first-start values, loaded from a settings file of the test's own.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/Assets.h"
+#include "app/RxnGame.h"
+#include "engine/backend/headless/RecordingAudio.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextureCache.h"
+#include "platform/ObjCalls.h"
+#include "platform/SoundHelpers.h"
+#include "tests/support/GameHarness.h"
+#include "text/LocalizedString.h"
+#include "ui/LayoutBuilders.h"
+
+class SceneHarness : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        ::setenv("TAVOMI_NO_BROWSER", "1", 1);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(TAVOMI_TEST_DATA_DIR);
+        files->setSearchPaths({"Data", "Data/TavomiData", "Data/fonts"});
+        files->purgeCachedEntries();
+        ASSERT_TRUE(LocalizedString::Create("lang.csv"));
+
+        auto backend = std::make_unique<engine::RecordingAudio>();
+        audio = backend.get();
+        engine::AudioEngine::getInstance()->setBackend(std::move(backend));
+        audio->take();
+        last_bgm.clear();
+        ObjCalls::takeCallLog();
+
+        // The one game record lives for the whole test program: every test starts afresh.
+        engine::UserDefault::destroyInstance();
+        game = sharedGame();
+        std::memset(static_cast<void*>(game), 0, sizeof *game);
+        game->load();
+        useLanguage(1);
+    }
+    void TearDown() override {
+        director()->reset();
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        engine::TextureCache::getInstance()->removeAllTextures();
+        LocalizedString::Destroy();
+        engine::AudioEngine::end();
+        engine::UserDefault::destroyInstance();
+        last_bgm.clear();
+        GameHarness::TearDown();
+    }
+
+    // What the title does for the stored language: its column and its font.
+    static void useLanguage(int language) {
+        sharedGame()->lang = language;
+        LocalizedString::Share()->SetLocalized(langKey[language]);
+        SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
+    }
+    // Makes `layer` the running scene's only child, in place of any scene before it.
+    engine::Scene* present(engine::Layer* layer) {
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(layer);
+        director()->replaceScene(scene);
+        step(1);
+        return scene;
+    }
+
+    engine::RecordingAudio* audio = nullptr;
+    RxnGame* game = nullptr;
+};
