@@ -30,18 +30,6 @@
 #include "ui/LayoutBuilders.h"
 #include "ui/SimpleButton.h"
 
-template <typename T>
-void collectNodes(engine::Node* node, std::vector<T*>& out) {
-    if (auto* hit = dynamic_cast<T*>(node)) out.push_back(hit);
-    for (engine::Node* child : node->getChildren()) collectNodes(child, out);
-}
-template <typename T>
-std::vector<T*> nodesOf(engine::Node* root) {
-    std::vector<T*> out;
-    if (root) collectNodes(root, out);
-    return out;
-}
-
 inline std::string frameOf(const engine::Sprite* sprite) {
     return sprite && sprite->getSpriteFrame() ? sprite->getSpriteFrame()->getName() : std::string();
 }

@@ -33,25 +33,14 @@ protected:
     }
 
 public:
-    template <typename T>
-    static std::vector<T*> all(engine::Node* root) {
-        std::vector<T*> out;
-        collect(root, out);
-        return out;
-    }
-    template <typename T>
-    static void collect(engine::Node* node, std::vector<T*>& out) {
-        if (auto* found = dynamic_cast<T*>(node)) out.push_back(found);
-        for (engine::Node* child : node->getChildren()) collect(child, out);
-    }
     static std::vector<std::string> texts(engine::Node* root) {
         std::vector<std::string> out;
-        for (engine::Label* label : all<engine::Label>(root)) out.push_back(label->getString());
+        for (engine::Label* label : nodesOf<engine::Label>(root)) out.push_back(label->getString());
         return out;
     }
     // The button centred on `at`, or null.
     static SimpleButton* buttonAt(engine::Node* root, const engine::Vec2& at) {
-        for (SimpleButton* button : all<SimpleButton>(root))
+        for (SimpleButton* button : nodesOf<SimpleButton>(root))
             if (centre(button).distanceSquared(at) < 1e-6f) return button;
         return nullptr;
     }
@@ -62,11 +51,11 @@ public:
     }
     // The caption of a framed button.
     static std::string caption(engine::Node* button) {
-        std::vector<engine::Label*> labels = all<engine::Label>(button);
+        std::vector<engine::Label*> labels = nodesOf<engine::Label>(button);
         return labels.empty() ? std::string() : labels.front()->getString();
     }
     static SimpleButton* buttonWithRole(engine::Node* root, ButtonRole role) {
-        for (SimpleButton* button : all<SimpleButton>(root))
+        for (SimpleButton* button : nodesOf<SimpleButton>(root))
             if (button->getRole() == role) return button;
         return nullptr;
     }
@@ -105,7 +94,7 @@ protected:
     // Every letter of every label under `root` has a glyph in the label's font (no empty boxes).
     static void expectRealGlyphs(engine::Node* root, const std::string& where) {
         ASSERT_EQ(TTF_WasInit() > 0 || TTF_Init() == 0, true);
-        for (engine::Label* label : all<engine::Label>(root)) {
+        for (engine::Label* label : nodesOf<engine::Label>(root)) {
             ASSERT_FALSE(label->isSystemFont()) << where;
             TTF_Font* font = TTF_OpenFont(label->getFontName().c_str(), 40);
             ASSERT_NE(font, nullptr) << where << ": " << label->getFontName();

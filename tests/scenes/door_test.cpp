@@ -29,20 +29,8 @@ namespace {
 
 int64_t fixedClock() { return 100000; }
 
-template <typename T>
-void collect(engine::Node* node, std::vector<T*>& out) {
-    if (auto* hit = dynamic_cast<T*>(node)) out.push_back(hit);
-    for (engine::Node* child : node->getChildren()) collect(child, out);
-}
-template <typename T>
-std::vector<T*> all(engine::Node* root) {
-    std::vector<T*> out;
-    if (root) collect(root, out);
-    return out;
-}
-
 std::string textOf(engine::Node* node) {
-    std::vector<engine::Label*> labels = all<engine::Label>(node);
+    std::vector<engine::Label*> labels = nodesOf<engine::Label>(node);
     return labels.empty() ? std::string() : labels.front()->getString();
 }
 
@@ -115,7 +103,7 @@ protected:
         return steps;
     }
 
-    static std::vector<SimpleButton*> buttons(engine::Node* layer) { return all<SimpleButton>(layer); }
+    static std::vector<SimpleButton*> buttons(engine::Node* layer) { return nodesOf<SimpleButton>(layer); }
     // The labels of the layer itself, in the order added: score, progress, count.
     static std::string layerLabel(RxnDoorLayer* layer, size_t index) {
         std::vector<engine::Label*> labels;
@@ -126,7 +114,7 @@ protected:
     static std::string progressText(RxnDoorLayer* layer) { return layerLabel(layer, 1); }
     static std::string countText(RxnDoorLayer* layer) { return layerLabel(layer, 2); }
     static float barPercent(RxnDoorLayer* layer) {
-        std::vector<engine::ProgressTimer*> bars = all<engine::ProgressTimer>(layer);
+        std::vector<engine::ProgressTimer*> bars = nodesOf<engine::ProgressTimer>(layer);
         return bars.empty() ? -1 : bars.front()->getPercentage();
     }
     std::vector<std::string> shellCalls(const char* method) {
@@ -320,7 +308,7 @@ TEST_F(DoorScene, AWinUnlocksPaysSavesAndShowsItsCount) {
         ASSERT_NE(fighter, nullptr);
         EXPECT_FLOAT_EQ(fighter->getPositionY(), 34);   // stepped out of the doorway
         seconds(1.0f);
-        std::vector<engine::Label*> badges = all<engine::Label>(fighter);
+        std::vector<engine::Label*> badges = nodesOf<engine::Label>(fighter);
         std::vector<Heard> heard;
         for (const engine::AudioRecord& r : audio->take())
             if (r.op == "playEffect") heard.push_back({0, *r.path});

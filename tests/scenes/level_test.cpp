@@ -37,7 +37,7 @@ TEST_F(Level, EachButtonSetShowsItsOwnHighScores) {
         present(layer);
         EXPECT_EQ(highScores(layer), c.shown) << "mode " << c.mode;
         // Right-aligned under the right half of its level's button.
-        for (engine::Label* label : all<engine::Label>(layer)) {
+        for (engine::Label* label : nodesOf<engine::Label>(layer)) {
             if (label->getString().rfind("Hi:", 0) != 0) continue;
             EXPECT_NEAR(label->getWorldBoundingBox().getMaxX(), 63 + 36, 1e-3);
         }

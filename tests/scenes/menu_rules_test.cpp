@@ -77,7 +77,7 @@ TEST_F(MenuRules, EverySceneSpeaksEachLanguageInRealGlyphs) {
                 EXPECT_NE(translated, key);   // a text of the table, not the key standing in
                 EXPECT_NE(std::find(shown.begin(), shown.end(), translated), shown.end()) << key;
             }
-            for (engine::Label* label : all<engine::Label>(layer))
+            for (engine::Label* label : nodesOf<engine::Label>(layer))
                 EXPECT_EQ(label->getFontName().substr(label->getFontName().rfind('/') + 1), text("FontName"));
             expectRealGlyphs(layer, where);
         }

@@ -54,13 +54,13 @@ TEST_F(PickChar, OnlyWonFightersGetAButtonAndOnlyRepeatWinnersABadge) {
             std::vector<std::string> badge = texts(picture);
             if (c.badges.count(k)) {
                 EXPECT_EQ(badge, std::vector<std::string>{c.badges.at(k)}) << k;
-                EXPECT_EQ(all<engine::Label>(picture)[0]->getOutlineSize(), 4);
+                EXPECT_EQ(nodesOf<engine::Label>(picture)[0]->getOutlineSize(), 4);
             } else {
                 EXPECT_TRUE(badge.empty()) << k;
             }
         }
         std::vector<int> withButton, expected;
-        for (SimpleButton* button : all<SimpleButton>(layer)) {
+        for (SimpleButton* button : nodesOf<SimpleButton>(layer)) {
             if (button->getRole() == ButtonRole::Back) continue;
             EXPECT_EQ(button->getContentSize(), engine::Size(20, 32));
             for (int k = 0; k < 16; ++k)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/Assets.h"
 #include "app/RxnGame.h"
@@ -21,6 +22,19 @@
 #include "tests/support/GameHarness.h"
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
+
+// Every node under `root` (itself included) that is a T, depth first.
+template <typename T>
+void collectNodes(engine::Node* node, std::vector<T*>& out) {
+    if (auto* hit = dynamic_cast<T*>(node)) out.push_back(hit);
+    for (engine::Node* child : node->getChildren()) collectNodes(child, out);
+}
+template <typename T>
+std::vector<T*> nodesOf(engine::Node* root) {
+    std::vector<T*> out;
+    if (root) collectNodes(root, out);
+    return out;
+}
 
 class SceneHarness : public GameHarness {
 protected:
