@@ -16,11 +16,16 @@ function(tavomi_third_party target)
   target_compile_options(${target} PRIVATE -w)
 endfunction()
 
-# A libFuzzer target: tavomi_fuzz_target(name source... LIBS lib...)
+# A libFuzzer target: tavomi_fuzz_target(name source... LIBS lib...). Each is also part of
+# tavomi_fuzz_all, so CI builds the fuzzers and what they need, not the whole game.
 function(tavomi_fuzz_target name)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
   add_executable(${name} ${F_UNPARSED_ARGUMENTS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(NOT TARGET tavomi_fuzz_all)
+    add_custom_target(tavomi_fuzz_all)
+  endif()
+  add_dependencies(tavomi_fuzz_all ${name})
 endfunction()

@@ -4,14 +4,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace engine {
+
+AtomicFileCalls& atomicFileCalls() {
+    static AtomicFileCalls calls{
+        [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+        ::write, ::fsync, ::close, ::rename, ::unlink};
+    return calls;
+}
+
 namespace {
 
 bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t wrote = atomicFileCalls().write(fd, bytes.data() + done, bytes.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) return false;
         done += static_cast<size_t>(wrote);
@@ -22,11 +31,11 @@ bool writeAll(int fd, const std::string& bytes) {
 bool syncFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = atomicFileCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return false;
     // Some file systems cannot sync a folder; the rename is then as durable as they allow.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
+    const bool ok = atomicFileCalls().fsync(fd) == 0 || errno == EINVAL;
+    atomicFileCalls().close(fd);
     return ok;
 }
 
@@ -39,13 +48,13 @@ bool replaceFileAtomically(const std::string& path, const std::string& contents,
     };
     if (path.empty()) return failed("create");
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = atomicFileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return failed("create");
-    bool ok = writeAll(fd, contents) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    bool ok = writeAll(fd, contents) && atomicFileCalls().fsync(fd) == 0;
+    ok = atomicFileCalls().close(fd) == 0 && ok;
+    if (!ok || atomicFileCalls().rename(temporary.c_str(), path.c_str()) != 0) {
         const int cause = errno;
-        ::unlink(temporary.c_str());
+        atomicFileCalls().unlink(temporary.c_str());
         errno = cause;
         return failed(ok ? "rename" : "write");
     }

@@ -3,9 +3,22 @@
 // any point leaves the old file or the new one, never a torn one.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace engine {
+
+// The system calls the writer makes, one place for a test to put a power cut between them.
+struct AtomicFileCalls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void* bytes, size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
+};
+AtomicFileCalls& atomicFileCalls();   // the real ones unless a test has replaced them
 
 // False when PATH could not be replaced; the old file is then left as it was. `failedStep`, when
 // given, names the step that failed ("create", "write", "rename", "sync folder"), with errno as
