@@ -225,6 +225,7 @@ TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
     ASSERT_FALSE(id.empty());
     xdo({"windowmove", "--sync", id, "100", "80"});
     key("m");
+    sleepFor(2);   // the logo has faded in from black, even on a slow machine
     key("F12");
     std::string shot;
     for (int tries = 0; tries < 100 && shot.empty(); ++tries) {
