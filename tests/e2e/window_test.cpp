@@ -260,11 +260,12 @@ TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
     // The next start opens where the last one was left, muted, until M again.
     id = open();
     ASSERT_FALSE(id.empty());
+    sleepFor(2);   // on a slow machine the window shows before the game reads its keys
     const std::string geometry = xdo({"getwindowgeometry", "--shell", id});
     EXPECT_NE(geometry.find("X=100\n"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("Y=80\n"), std::string::npos) << geometry;
     key("m");
-    sleepFor(0.3);
+    sleepFor(0.5);
     ASSERT_EQ(close(), 0) << readFile(log());
     EXPECT_EQ(settingsIn(userDir / "Desktop.txt")["muted"], 0);
 }

@@ -10,7 +10,13 @@ using namespace Nakama;
 
 namespace {
 
+#ifdef TAVOMI_SANITIZED
+// The sanitizers slow every client and the server several times over; on a small machine two
+// hundred of them on one thread would test the silence timer instead of the messages.
+constexpr int kClients = 50;
+#else
 constexpr int kClients = 200;
+#endif
 constexpr int kMessages = 100;
 constexpr auto kDeadline = std::chrono::seconds(90);  // a bound against hanging, not a speed goal
 
@@ -23,7 +29,7 @@ struct LoadPlayer {
     size_t dataRead = 0;
 };
 
-TEST(NakamaLoad, TwoHundredClientsPairUpAndEveryMessageArrivesOnceAndInOrder) {
+TEST(NakamaLoad, ManyClientsPairUpAndEveryMessageArrivesOnceAndInOrder) {
     TestServer server{{"--server-key", kTestKey}};
     ASSERT_TRUE(server.started());
     auto start = std::chrono::steady_clock::now();
