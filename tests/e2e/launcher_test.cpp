@@ -1,5 +1,3 @@
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "tests/e2e/LauncherFixture.h"
+#include "tests/e2e/Picture.h"
 
 namespace {
 
@@ -126,20 +125,10 @@ TEST_F(Launcher, ScreenshotIsARealPicture) {
     fs::path shot = userDir / "logo.png";
     LauncherResult run = play("size 360 640\nwait 1\nshot " + shot.string() + "\nquit\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    SDL_Surface* image = IMG_Load(shot.string().c_str());
-    ASSERT_NE(image, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(image);
-    ASSERT_NE(rgba, nullptr);
-    EXPECT_EQ(rgba->w, 360);
-    EXPECT_EQ(rgba->h, 640);
-    std::set<uint32_t> colours;
-    for (int y = 0; y < rgba->h; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
-        for (int x = 0; x < rgba->w; ++x) colours.insert(row[x]);
-    }
-    SDL_FreeSurface(rgba);
-    EXPECT_GT(colours.size(), 4u);   // the logo on white, not one flat colour
+    const Picture picture = readPicture(shot);
+    EXPECT_EQ(picture.width, 360);
+    EXPECT_EQ(picture.height, 640);
+    EXPECT_GT(picture.colourCount(), 4u);   // the logo on white, not one flat colour
 }
 
 // The RGBA pixels of a PNG, as (r, g, b) brightness sums and the count of near-white ones.
@@ -149,22 +138,16 @@ struct Brightness {
 };
 Brightness brightnessOf(const fs::path& png) {
     Brightness b;
-    SDL_Surface* image = IMG_Load(png.string().c_str());
-    if (!image) return b;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(image);
-    if (!rgba) return b;
+    const Picture picture = readPicture(png);
+    if (picture.rgba.empty()) return b;
     double sum = 0;
-    for (int y = 0; y < rgba->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-            const uint8_t* p = row + x * 4;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.at(x, y);
             sum += p[0] + p[1] + p[2];
             b.whitish += p[0] > 220 && p[1] > 220 && p[2] > 220;
         }
-    }
-    b.mean = sum / (double(rgba->w) * rgba->h);
-    SDL_FreeSurface(rgba);
+    b.mean = sum / (double(picture.width) * picture.height);
     return b;
 }
 

@@ -3,8 +3,6 @@
 // window's place, the mute and the screenshot key do what they say. Skipped only when Xvfb
 // cannot start. And the window's whole life under SDL's dummy video driver, which needs no
 // display at all.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "tests/e2e/LauncherFixture.h"
+#include "tests/e2e/Picture.h"
 
 namespace {
 
@@ -237,19 +236,10 @@ TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
     ASSERT_EQ(close(), 0) << readFile(log());
     ASSERT_FALSE(shot.empty()) << readFile(log());
     EXPECT_EQ(fs::path(shot).parent_path(), userDir);
-    SDL_Surface* image = IMG_Load(shot.c_str());
-    ASSERT_NE(image, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(image);
-    ASSERT_NE(rgba, nullptr);
-    EXPECT_EQ(rgba->w, 405);
-    EXPECT_EQ(rgba->h, 720);
-    std::set<uint32_t> colours;
-    for (int y = 0; y < rgba->h; ++y)
-        for (int x = 0; x < rgba->w; ++x)
-            colours.insert(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch)[x]);
-    SDL_FreeSurface(rgba);
-    EXPECT_GT(colours.size(), 4u);   // the game's frame, not a blank one
+    const Picture picture = readPicture(shot);
+    EXPECT_EQ(picture.width, 405);
+    EXPECT_EQ(picture.height, 720);
+    EXPECT_GT(picture.colourCount(), 4u);   // the game's frame, not a blank one
 
     std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
     EXPECT_EQ(saved["x"], 100);
