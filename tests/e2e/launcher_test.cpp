@@ -58,9 +58,12 @@ TEST_F(Launcher, SetChangesTheStateInMemoryOnly) {
     EXPECT_EQ(state["level"], 4);
     EXPECT_EQ(state["unlock"][3], 2);
     EXPECT_EQ(state["coin"], 70);
-    LauncherResult again = play("state\n");
+    // The next start reads the stored settings: nothing was saved.
+    LauncherResult again = play("wait 3\nstate\n");
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, "{}\n");   // nothing was saved
+    Json stored = Json::parse(again.out);
+    EXPECT_EQ(stored["coin"], 0);
+    EXPECT_EQ(stored["unlock"][3], 0);
 }
 
 TEST_F(Launcher, TheSameScriptGivesTheSameDumps) {
