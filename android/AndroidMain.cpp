@@ -1,6 +1,7 @@
 #include "android/AndroidMain.h"
+#include "engine/core/Application.h"
 
-#include "engine/platform/JniHelper.h"
+#include "engine/services/JniHelper.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>

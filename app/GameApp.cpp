@@ -8,7 +8,6 @@
 #include "app/InitWorld.h"
 #include "app/ArchiveSettings.h"
 #include "app/ZipFileUtils.h"
-#include "android/AndroidMain.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 
@@ -84,7 +83,7 @@ void GameApp::applicationDidEnterBackground() { engine::Director::getInstance()-
 
 void GameApp::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
-// The start hook (android/AndroidMain) owns the one application object it gets from here.
+// The start hook of the shell owns the one application object it gets from here.
 std::shared_ptr<void> CreateGameApp() { return std::make_shared<GameApp>(); }
 
 GameApp* runningGameApp() { return dynamic_cast<GameApp*>(engine::Application::getInstance()); }

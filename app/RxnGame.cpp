@@ -9,7 +9,7 @@
 #include "combat/RxnPlayLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/services/UserDefault.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"

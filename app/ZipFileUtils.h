@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/ZipReader.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 // One registered archive.
 struct ZipResourcesData {

@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace zipreader {
 namespace {

@@ -6,7 +6,7 @@
 #include "app/Assets.h"
 #include "combat/SceneActions.h"
 #include "engine/actions/Actions.h"
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/scene/SpriteFrame.h"
 
 RxnChar* RxnChar::createWithFrames(engine::SpriteFrame* const* frames) {

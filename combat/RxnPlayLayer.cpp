@@ -10,7 +10,7 @@
 #include "combat/SceneActions.h"
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"

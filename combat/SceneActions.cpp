@@ -1,6 +1,6 @@
 #include "combat/SceneActions.h"
 
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/scene/Node.h"
 
 SelfRemove* SelfRemove::create() { return engine::createWithInit<SelfRemove>(); }

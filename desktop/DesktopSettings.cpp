@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/services/AtomicFile.h"
 
 namespace desktop {
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/scene/Texture2D.h"
 #include "platform/ObjCalls.h"
 

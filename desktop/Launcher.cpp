@@ -12,7 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "ui/SimpleButton.h"

@@ -19,7 +19,7 @@
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/scene/Texture2D.h"
 
 namespace desktop {

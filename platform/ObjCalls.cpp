@@ -8,7 +8,7 @@
 #include <ctime>
 #include <optional>
 
-#include "engine/platform/JniHelper.h"
+#include "engine/services/JniHelper.h"
 #include "settings/BridgeSettings.h"
 
 #if defined(__EMSCRIPTEN__)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 
 std::string last_bgm;
 

@@ -6,7 +6,7 @@
 #include "app/RxnGame.h"
 #include "content_settings.h"
 #include "engine/core/Director.h"
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/scene/Label.h"
 #include "platform/ObjCalls.h"
 #include "platform/SoundHelpers.h"

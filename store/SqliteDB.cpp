@@ -10,7 +10,7 @@
 #include <new>
 #include <sstream>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "sqlite3.h"
 #include "store/DbKey.h"   // generated from settings/store.cmake
 

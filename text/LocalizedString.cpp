@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "text/xnCSVReader.h"
 #include "text/xnExtstrMini.h"
 

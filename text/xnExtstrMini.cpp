@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace {
 constexpr size_t kZeroTail = 10;   // zeros after the copied bytes, so every line ends in a NUL

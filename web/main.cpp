@@ -19,7 +19,7 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 #include "platform/ObjCalls.h"
 #include "web/CanvasRenderer.h"
 #include "web/SaveWatch.h"

@@ -4,6 +4,8 @@
 // applicationDidFinishLaunching() and runs the Director's frames.
 #pragma once
 
+#include <memory>
+
 namespace engine {
 
 class Application {
@@ -24,3 +26,8 @@ public:
 };
 
 }  // namespace engine
+
+// Made by the game (app/GameApp.cpp defines it): a new application object. The start hook of
+// either shell owns it for the life of the process; shared_ptr<void> deletes it as its real
+// type, so a shell needs no game header.
+std::shared_ptr<void> CreateGameApp();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "engine/scene/SystemFonts.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/scene/TextureCache.h"
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/SpriteFrameCache.h"
 

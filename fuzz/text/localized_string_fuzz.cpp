@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "text/LocalizedString.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/scene/TextRenderer.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/scene/TextureCache.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/engine/services/TempFolder.h"
 #include "text/LocalizedString.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
 
 namespace {
 

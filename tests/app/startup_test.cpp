@@ -7,7 +7,7 @@
 
 #include "app/InitWorld.h"
 #include "engine/backend/headless/Screenshot.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
 #include "scenes/RxnTitleLayer.h"

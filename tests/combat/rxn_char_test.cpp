@@ -8,7 +8,7 @@
 #include "app/Assets.h"
 #include "combat/MyList.h"
 #include "engine/backend/headless/RecordingAudio.h"
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Texture2D.h"
 #include "tests/support/GameHarness.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/engine/services/TempFolder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/engine/services/TempFolder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/JniHelper.h"
+#include "engine/services/JniHelper.h"
 #include "platform/ObjCalls.h"
 #include "settings/BridgeSettings.h"
 

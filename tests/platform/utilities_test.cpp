@@ -21,7 +21,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "tests/support/GameHarness.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "tests/store/SampleData.h"
 #include "tests/store/StoreTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "tests/text/TextTestSupport.h"
 
 namespace {

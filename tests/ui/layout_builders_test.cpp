@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/backend/headless/Screenshot.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"

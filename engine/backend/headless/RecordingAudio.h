@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 
 namespace engine {
 

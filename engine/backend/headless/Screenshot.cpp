@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 namespace {

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/engine/services/TempFolder.h"
 
 namespace ziptest {
 

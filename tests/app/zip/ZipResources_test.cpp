@@ -9,7 +9,7 @@
 
 #include "app/ArchiveSettings.h"
 #include "tests/app/zip/InfoZip.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/engine/services/TempFolder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/base/Geometry.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 namespace rendertest {
 

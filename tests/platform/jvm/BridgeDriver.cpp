@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "android/AndroidMain.h"
-#include "engine/platform/JniHelper.h"
+#include "engine/core/Application.h"
+#include "engine/services/JniHelper.h"
 #include "platform/ObjCalls.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/platform/UserDefault.h"
+#include "engine/services/UserDefault.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "engine/services/FileUtils.h"
+#include "tests/engine/services/TempFolder.h"
 
 namespace engine {
 namespace {

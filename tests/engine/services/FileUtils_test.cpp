@@ -1,4 +1,4 @@
-#include "engine/platform/FileUtils.h"
+#include "engine/services/FileUtils.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "tests/engine/platform/TempFolder.h"
+#include "tests/engine/services/TempFolder.h"
 
 namespace engine {
 namespace {

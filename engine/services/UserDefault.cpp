@@ -1,4 +1,4 @@
-#include "engine/platform/UserDefault.h"
+#include "engine/services/UserDefault.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
-#include "engine/platform/AtomicFile.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/services/AtomicFile.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/platform/AudioEngine.h"
+#include "engine/services/AudioEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/JniHelper.h"
+#include "engine/services/JniHelper.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,9 +9,9 @@
 #include <map>
 #include <thread>
 
-#include "engine/platform/FileUtils.h"
-#include "tests/engine/platform/Sounds.h"
-#include "tests/engine/platform/TempFolder.h"
+#include "engine/services/FileUtils.h"
+#include "tests/engine/services/Sounds.h"
+#include "tests/engine/services/TempFolder.h"
 
 namespace engine {
 namespace {

@@ -19,9 +19,9 @@
 
 #include "TempFolder.h"
 #include "engine/base/Log.h"
-#include "engine/platform/AtomicFile.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "engine/services/AtomicFile.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
 
 namespace {
 
