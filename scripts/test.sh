@@ -6,4 +6,5 @@ preset="${1:-default}"
 bash scripts/setup.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
+python3 scripts/check-layers.py "build/$preset"
 ctest --preset "$preset"
