@@ -27,10 +27,12 @@ protected:
     }
 
     // Makes `layer` the running scene's only child, entered and running.
-    engine::Scene* show(engine::Layer* layer) {
+    engine::Scene* show(engine::Layer* layer) { return stage(layer, &engine::Director::runWithScene); }
+    // `layer` as the only child of a new scene handed to the director by `change`, one step on.
+    engine::Scene* stage(engine::Layer* layer, void (engine::Director::*change)(engine::Scene*)) {
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(layer);
-        director()->runWithScene(scene);
+        (director()->*change)(scene);
         step(1);
         return scene;
     }

@@ -70,13 +70,7 @@ protected:
         SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
     }
     // Makes `layer` the running scene's only child, in place of any scene before it.
-    engine::Scene* present(engine::Layer* layer) {
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(layer);
-        director()->replaceScene(scene);
-        step(1);
-        return scene;
-    }
+    engine::Scene* present(engine::Layer* layer) { return stage(layer, &engine::Director::replaceScene); }
 
     engine::RecordingAudio* audio = nullptr;
     RxnGame* game = nullptr;
