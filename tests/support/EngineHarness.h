@@ -1,7 +1,7 @@
 // The engine running for a test: an engine context of the test's own (every service made
 // afresh and ended after it), a view of `frameSize` pixels showing a `designW` x `designH`
 // design, a manual clock that moves only when the test steps, no renderer, and touches at
-// design points. Change the sizes in the fixture's constructor, before SetUp.
+// design points. A fixture that wants other sizes sets them in its constructor, before SetUp.
 #pragma once
 
 #include <gtest/gtest.h>
