@@ -1,5 +1,6 @@
 #include "android/AndroidMain.h"
 #include "engine/core/Application.h"
+#include "engine/core/EngineContext.h"
 
 #include "engine/services/JniHelper.h"
 
@@ -17,6 +18,10 @@ std::shared_ptr<void>& gameApp() {
     static auto* app = new std::shared_ptr<void>();
     return *app;
 }
+
+// The engine's services for the life of the process, made before the first application object;
+// like it, never ended at exit: the phone ends an app by ending its process.
+void makeEngineServices() { new engine::EngineContext(); }
 
 void writeStartLine() {
 #ifdef __ANDROID__
@@ -40,6 +45,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     engine::JniHelper::setJavaVM(vm);
     JNIEnv* env = engine::JniHelper::getEnv();
     if (!env) return JNI_ERR;
+    makeEngineServices();
     AndroidAppInit(env);
     return JNI_VERSION_1_6;
 }

@@ -8,6 +8,7 @@
 #include "app/InitWorld.h"
 #include "app/ArchiveSettings.h"
 #include "app/ZipFileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 
@@ -72,8 +73,10 @@ bool GameApp::applicationDidFinishLaunching() {
 
     ZipFileUtils* files = ZipFileUtils::getInstance();
     files->setSearchPaths({std::begin(kSearchPaths), std::end(kSearchPaths)});
-    // A missing or damaged archive just means every resource comes from the loose folders.
-    files->addZipResource(kArchiveName, kArchivePassword, true);
+    // A missing or damaged archive just means every resource comes from the loose folders; the
+    // file utility or the archive reader has already said what kept it out.
+    if (!files->addZipResource(kArchiveName, kArchivePassword, true))
+        engine::logDebug("GameApp: no %s; every resource comes from the loose folders", kArchiveName);
 
     director->runWithScene(InitWorld::scene());
     return true;

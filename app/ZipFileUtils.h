@@ -43,7 +43,7 @@ public:
     // Registers the archive file `name` (resolved like any resource). In memory mode the whole
     // archive stays in RAM; in file mode it is copied to the writable folder under `name` and
     // read from there. False, with nothing registered, when it cannot be read or is no ZIP.
-    bool addZipResource(const char* name, const char* password, bool inMemory);
+    [[nodiscard]] bool addZipResource(const char* name, const char* password, bool inMemory);
     // Closes and forgets the oldest archive registered under exactly `name`.
     bool removeZipResource(const char* name);
 

@@ -16,6 +16,7 @@
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/scene/Texture2D.h"
 #include "platform/ObjCalls.h"
@@ -38,7 +39,6 @@ public:
         engine::Director::getInstance()->setRenderer(nullptr);
         if (shooter_) engine::Texture2D::forgetRenderer(shooter_.get());
         engine::Director::getInstance()->setClock(nullptr);
-        engine::AudioEngine::end();
     }
 
     // false with `error` set when the command cannot be carried out.
@@ -149,6 +149,7 @@ private:
         return false;
     }
 
+    engine::EngineContext engine_;   // first made, last ended: the services outlive the rest
     Launcher launcher_;
     engine::ManualClock clock_;
     engine::RecordingAudio* audio_ = nullptr;

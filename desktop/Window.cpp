@@ -19,6 +19,7 @@
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/scene/Texture2D.h"
 
@@ -267,29 +268,15 @@ SDL_Window* openWindow(const Options& options, const DesktopSettings& settings) 
     return SDL_CreateWindow("Tavomi", place.x, place.y, place.w, place.h, flags);
 }
 
-}  // namespace
-
-int runWindow(const Options& options) {
-    std::ofstream recording;
-    if (!options.record.empty()) {
-        recording.open(options.record, std::ios::trunc);
-        if (!recording) {
-            std::fprintf(stderr, "tavomi: cannot write the recording %s\n", options.record.c_str());
-            return 2;
-        }
-    }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
-        SDL_Quit();   // what the failed start did set up (its session-bus link) goes too
-        return 1;
-    }
+// The game in a window on a started SDL: every engine service lives exactly as long as this.
+int playInWindow(const Options& options, std::ofstream& recording) {
+    engine::EngineContext engine;
     const std::string folder = useUserFolder(options);
     const std::string settingsPath = folder + DesktopSettings::kFileName;
     const DesktopSettings remembered = loadDesktopSettings(settingsPath);
     SDL_Window* window = openWindow(options, remembered);
     if (!window) {
         std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
-        SDL_Quit();
         return 1;
     }
     std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::createForWindow(window);
@@ -304,7 +291,6 @@ int runWindow(const Options& options) {
     if (!renderer) {
         std::fprintf(stderr, "tavomi: cannot draw in the window (%s); run with --headless\n", SDL_GetError());
         SDL_DestroyWindow(window);
-        SDL_Quit();
         return 1;
     }
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
@@ -327,9 +313,28 @@ int runWindow(const Options& options) {
     }
     engine::Director::getInstance()->setRenderer(nullptr);
     engine::Texture2D::forgetRenderer(renderer.get());
-    engine::AudioEngine::end();
     renderer.reset();
     SDL_DestroyWindow(window);
+    return status;
+}
+
+}  // namespace
+
+int runWindow(const Options& options) {
+    std::ofstream recording;
+    if (!options.record.empty()) {
+        recording.open(options.record, std::ios::trunc);
+        if (!recording) {
+            std::fprintf(stderr, "tavomi: cannot write the recording %s\n", options.record.c_str());
+            return 2;
+        }
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
+        SDL_Quit();   // what the failed start did set up (its session-bus link) goes too
+        return 1;
+    }
+    const int status = playInWindow(options, recording);
     SDL_Quit();
     return status;
 }

@@ -19,6 +19,7 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/ObjCalls.h"
 #include "web/CanvasRenderer.h"
@@ -33,6 +34,7 @@ constexpr const char* kSaveDir = "/save";
 EM_JS(void, persistSaves, (), { Module.persistSaves(); });
 
 struct Page {
+    engine::EngineContext engine;   // the engine's services, for as long as the page
     SDL_Window* window = nullptr;
     std::unique_ptr<engine::Renderer> renderer;
     const char* rendererName = "";

@@ -12,6 +12,8 @@ NotificationCenter* NotificationCenter::getInstance() {
     return instance;
 }
 
+NotificationCenter* NotificationCenter::getInstanceIfAlive() { return instance; }
+
 void NotificationCenter::destroyInstance() {
     delete instance;
     instance = nullptr;

@@ -18,6 +18,7 @@ namespace engine {
 class NotificationCenter {
 public:
     static NotificationCenter* getInstance();
+    static NotificationCenter* getInstanceIfAlive();   // never creates one
     static void destroyInstance();
 
     // A second registration of the same (target, name) is ignored.

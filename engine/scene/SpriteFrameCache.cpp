@@ -138,6 +138,8 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return g_spriteFrameCache;
 }
 
+SpriteFrameCache* SpriteFrameCache::getInstanceIfAlive() { return g_spriteFrameCache; }
+
 void SpriteFrameCache::destroyInstance() {
     delete g_spriteFrameCache;
     g_spriteFrameCache = nullptr;

@@ -18,6 +18,7 @@ namespace engine {
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
+    static SpriteFrameCache* getInstanceIfAlive();   // never creates one
     static void destroyInstance();   // releases every frame
 
     // Loads the sheet and its texture; false (and nothing added) when either cannot be read.

@@ -14,6 +14,8 @@ TextureCache* TextureCache::getInstance() {
     return g_textureCache;
 }
 
+TextureCache* TextureCache::getInstanceIfAlive() { return g_textureCache; }
+
 void TextureCache::destroyInstance() {
     delete g_textureCache;
     g_textureCache = nullptr;

@@ -15,6 +15,7 @@ namespace engine {
 class TextureCache {
 public:
     static TextureCache* getInstance();
+    static TextureCache* getInstanceIfAlive();   // never creates one
     static void destroyInstance();   // releases every cached texture
 
     // The texture of an image file, loaded on first request; null when the file is missing or

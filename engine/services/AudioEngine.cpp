@@ -22,6 +22,8 @@ AudioEngine* AudioEngine::getInstance() {
     return instance().get();
 }
 
+AudioEngine* AudioEngine::getInstanceIfAlive() { return instance().get(); }
+
 void AudioEngine::end() { instance().reset(); }
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {

@@ -41,6 +41,8 @@ public:
 class AudioEngine {
 public:
     static AudioEngine* getInstance();
+    // The instance, or null: never creates one.
+    static AudioEngine* getInstanceIfAlive();
     // Drops the instance and its backend (stopping all sound).
     static void end();
 

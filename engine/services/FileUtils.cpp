@@ -61,6 +61,11 @@ FileUtils* FileUtils::getInstance() {
     return installed().get();
 }
 
+FileUtils* FileUtils::getInstanceIfAlive() {
+    std::lock_guard<std::mutex> guard(installLock());
+    return installed().get();
+}
+
 void FileUtils::setInstance(FileUtils* instance) {
     std::lock_guard<std::mutex> guard(installLock());
     installed().reset(instance);

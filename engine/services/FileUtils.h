@@ -57,6 +57,8 @@ class FileUtils {
 public:
     // The installed instance; a plain FileUtils is created on first use when none was installed.
     static FileUtils* getInstance();
+    // The installed instance, or null: never creates one.
+    static FileUtils* getInstanceIfAlive();
     // Installs `instance` (taking ownership) and deletes the previous one; null goes back to
     // a fresh plain FileUtils on the next getInstance().
     static void setInstance(FileUtils* instance);

@@ -42,12 +42,16 @@ bool parseInt(const char* text, int& value) {
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
-    if (!instance()) {
-        instance().reset(new UserDefault());
-        instance()->reload();
-    }
+    createInstance();
+    if (!instance()->loaded_) instance()->reload();
     return instance().get();
 }
+
+void UserDefault::createInstance() {
+    if (!instance()) instance().reset(new UserDefault());
+}
+
+UserDefault* UserDefault::getInstanceIfAlive() { return instance().get(); }
 
 void UserDefault::destroyInstance() { instance().reset(); }
 
@@ -63,6 +67,7 @@ void UserDefault::setIntegerForKey(const char* key, int value) {
 
 void UserDefault::reload() {
     values_.clear();
+    loaded_ = true;
     unreadable_ = damaged_ = false;
     damagedText_.clear();
     filePath_ = FileUtils::getInstance()->getWritablePath() + kFileName;

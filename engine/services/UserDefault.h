@@ -34,6 +34,10 @@ public:
 
     // The instance, loaded from the writable folder on first use.
     static UserDefault* getInstance();
+    // Makes the instance without reading anything: the first getInstance() reads the file from
+    // the writable folder of that moment, so a set-up may still choose the folder.
+    static void createInstance();
+    static UserDefault* getInstanceIfAlive();   // never creates or loads one
     // Drops the instance; the next getInstance() loads from disk again (unflushed changes lost).
     static void destroyInstance();
 
@@ -56,6 +60,7 @@ private:
 
     std::string filePath_;
     std::map<std::string, int> values_;
+    bool loaded_ = false;
     bool unreadable_ = false;   // there, but not read: never written over
     bool damaged_ = false;      // read in part: damagedText_ is kept aside before the next flush
     std::string damagedText_;

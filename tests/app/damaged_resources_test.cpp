@@ -14,6 +14,7 @@
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextRenderer.h"
 #include "engine/scene/Texture2D.h"
@@ -28,8 +29,8 @@ namespace limits = engine::limits;
 
 class DamagedResources : public ::testing::Test {
 protected:
+    engine::EngineContext engine;
     void SetUp() override {
-        engine::FileUtils::setInstance(nullptr);
         files()->setDefaultResourceRootPath(data.path());
         files()->setSearchPaths({"Data"});
         logged.clear();
@@ -37,12 +38,8 @@ protected:
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
         engine::text::closeFonts();
         LocalizedString::Destroy();
-        engine::FileUtils::setInstance(nullptr);
-        engine::AutoreleasePool::current().drain();
     }
     static engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
 

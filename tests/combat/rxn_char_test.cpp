@@ -35,7 +35,6 @@ protected:
     void TearDown() override {
         GameHarness::TearDown();
         for (engine::SpriteFrame*& frame : frames) engine::safeRelease(frame);
-        engine::AudioEngine::end();
     }
 
     // A character on the layer at (x, 34), updated from the next step on.

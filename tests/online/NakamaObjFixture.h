@@ -10,14 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/base/Ref.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/Node.h"
 #include "online/NakamaObj.h"
 #include "tests/online/TestServer.h"
+#include "tests/support/EngineHarness.h"
 
 namespace online_test {
 
@@ -30,12 +27,11 @@ struct Event {
     std::string matchId;  // the object's match id then
 };
 
-class NakamaObjTest : public ::testing::Test {
+class NakamaObjTest : public EngineHarness {
 protected:
     void SetUp() override {
+        EngineHarness::SetUp();
         ASSERT_TRUE(server.started());
-        engine::Director::getInstance()->reset();
-        engine::Director::getInstance()->setClock(&clock);
         observer = engine::Node::create();
         observer->retain();
         engine::NotificationCenter::getInstance()->addObserver(
@@ -53,9 +49,7 @@ protected:
         for (NakamaObj* o : objects) o->release();
         engine::NotificationCenter::getInstance()->removeAllObservers(observer);
         observer->release();
-        engine::Director::destroyInstance();
-        engine::NotificationCenter::destroyInstance();
-        engine::AutoreleasePool::current().drain();
+        EngineHarness::TearDown();
     }
 
     // A NakamaObj pointed at the test server, kept until the end of the test.
@@ -68,8 +62,7 @@ protected:
     }
 
     void frame() {
-        clock.advance(engine::Director::DEFAULT_ANIMATION_INTERVAL);
-        engine::Director::getInstance()->mainLoop();
+        step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool until(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(5)) {
@@ -107,7 +100,6 @@ protected:
     }
 
     TestServer server;
-    engine::ManualClock clock;
     engine::Node* observer = nullptr;
     std::vector<NakamaObj*> objects;
     std::map<NakamaObj*, std::vector<Event>> log;

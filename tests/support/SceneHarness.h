@@ -13,10 +13,7 @@
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/UserDefault.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "engine/scene/TextureCache.h"
 #include "platform/ObjCalls.h"
 #include "platform/SoundHelpers.h"
 #include "tests/support/GameHarness.h"
@@ -55,21 +52,15 @@ protected:
         ObjCalls::takeCallLog();
 
         // The one game record lives for the whole test program: every test starts afresh.
-        engine::UserDefault::destroyInstance();
         game = sharedGame();
         std::memset(static_cast<void*>(game), 0, sizeof *game);
         game->load();
         useLanguage(1);
     }
     void TearDown() override {
-        director()->reset();
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
-        LocalizedString::Destroy();
-        engine::AudioEngine::end();
-        engine::UserDefault::destroyInstance();
-        last_bgm.clear();
         GameHarness::TearDown();
+        LocalizedString::Destroy();
+        last_bgm.clear();
     }
 
     // What the title does for the stored language: its column and its font.
@@ -79,13 +70,7 @@ protected:
         SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
     }
     // Makes `layer` the running scene's only child, in place of any scene before it.
-    engine::Scene* present(engine::Layer* layer) {
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(layer);
-        director()->replaceScene(scene);
-        step(1);
-        return scene;
-    }
+    engine::Scene* present(engine::Layer* layer) { return stage(layer, &engine::Director::replaceScene); }
 
     engine::RecordingAudio* audio = nullptr;
     RxnGame* game = nullptr;

@@ -1,21 +1,13 @@
-// Test fixture for the engine core: a fresh Director with a 720 x 1280 frame showing a
-// 126 x 224 design, a manual clock, no renderer unless a test sets one, and a recording
-// renderer for the tests that look at drawing.
+// Test fixture for the engine core: the engine harness with a 720 x 1280 frame showing a
+// 126 x 224 design, and a recording renderer for the tests that look at drawing.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "engine/base/Ref.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Director.h"
-#include "engine/core/GLView.h"
-#include "engine/core/NotificationCenter.h"
 #include "engine/core/Renderer.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/EngineHarness.h"
 
 namespace engine_test {
 
@@ -57,36 +49,12 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public EngineHarness {
 protected:
-    void SetUp() override {
-        engine::Director* director = engine::Director::getInstance();
-        director->reset();
-        engine::GLView* view = engine::GLView::createWithFrameSize("test", {720, 1280});
-        view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::SHOW_ALL);
-        director->setOpenGLView(view);
-        director->setClock(&clock);
-        director->setRenderer(nullptr);
-    }
+    EngineTest() { frameSize = {720, 1280}; }
 
-    void TearDown() override {
-        engine::Director::destroyInstance();
-        engine::NotificationCenter::destroyInstance();
-        engine::AutoreleasePool::current().drain();
-    }
-
-    engine::Director* director() { return engine::Director::getInstance(); }
-    engine::Scheduler* scheduler() { return director()->getScheduler(); }
-
-    // One frame after `seconds` of real time.
-    void frame(double seconds) {
-        clock.advance(seconds);
-        director()->mainLoop();
-    }
     // n frames of one step each.
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) frame(kStep);
-    }
+    void steps(int n) { step(n); }
     // Runs `scene` and the frame that makes it current (one step).
     void runScene(engine::Scene* scene) {
         director()->runWithScene(scene);
@@ -99,8 +67,6 @@ protected:
         frame(0);
         frame(2 * kStep);
     }
-
-    engine::ManualClock clock;
 };
 
 }  // namespace engine_test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -54,6 +55,7 @@ Sprite* face(float w, float h) {
 
 class MenuTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine;
     engine::ManualClock clock;
     engine::Scene* scene = nullptr;
     Catcher* below = nullptr;
@@ -61,7 +63,6 @@ protected:
 
     void SetUp() override {
         Director* director = Director::getInstance();
-        director->reset();
         engine::GLView* view = engine::GLView::createWithFrameSize("menu", {126, 224});
         view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::SHOW_ALL);
         director->setOpenGLView(view);
@@ -72,12 +73,8 @@ protected:
         director->runWithScene(scene);
         director->mainLoop();
     }
-    void TearDown() override {
-        // Nodes first, while the dispatcher still holds their listeners.
-        engine::AutoreleasePool::current().drain();
-        Director::destroyInstance();
-        engine::AutoreleasePool::current().drain();
-    }
+    // Nodes first, while the dispatcher still holds their listeners; the engine ends after.
+    void TearDown() override { engine::AutoreleasePool::current().drain(); }
 
     MenuItemLabel* item(int tag, const Vec2& at) {
         MenuItemLabel* it = MenuItemLabel::create(face(20, 10), [this](Ref* sender) {

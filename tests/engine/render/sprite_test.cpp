@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "RenderTestSupport.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
@@ -37,12 +38,8 @@ Texture2D* textureOf(int w, int h, const rendertest::PixelFn& fn) {
 
 class SpriteDrawTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine;
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(40, 24);
-    void TearDown() override {
-        engine::SpriteFrameCache::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::AutoreleasePool::current().drain();
-    }
     Frame draw(engine::Node* node) { return rendertest::drawAlone(*renderer, node); }
 };
 

@@ -3,6 +3,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/backend/headless/NullRenderer.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 
@@ -18,13 +19,8 @@ using engine::TextureCache;
 class TextureFilesTest : public ::testing::Test {
 protected:
     rendertest::ScratchDir dir;
+    engine::EngineContext engine;
     void SetUp() override { FileUtils::getInstance()->setSearchPaths({dir.path()}); }
-    void TearDown() override {
-        SpriteFrameCache::destroyInstance();
-        TextureCache::destroyInstance();
-        engine::AutoreleasePool::current().drain();
-        FileUtils::getInstance()->setSearchPaths({});
-    }
 };
 
 TEST_F(TextureFilesTest, PngDecodesToStraightRgbaTopRowFirst) {

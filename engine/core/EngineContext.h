@@ -1,0 +1,43 @@
+// EngineContext: the one owner of the engine's services for a run of the game, in a window,
+// under a headless script or in a test. Making it makes every service, each after the ones it
+// leans on: the file utility, the settings, the audio, the texture cache, the sprite-frame
+// cache, the notification centre and last the director (with its scheduler, action manager and
+// event dispatcher). Ending it ends them in the reverse order, so nothing freed on the way out
+// finds a service already gone; the director's leftovers are released before the caches end.
+//
+// The services keep their getInstance() access. One context lives at a time; making one ends
+// whatever a service left lazily before it, so every context starts clean. If making a service
+// fails (throws), the ones already made are ended again before the failure goes on.
+//
+// The settings are made here but read on first use, so a set-up may choose the writable folder
+// after the context exists. Renderers, clocks and audio backends stay the set-up's own: it
+// installs them into the services the context made, and takes them out before it goes.
+#pragma once
+
+#include <functional>
+
+namespace engine {
+
+class EngineContext {
+public:
+    // The services in the order they are made.
+    enum class Service { Files, Settings, Audio, Textures, SpriteFrames, Notifications, Director };
+    static constexpr int kServiceCount = 7;
+
+    // `onMade`, when given, hears of each service once it is made; what it throws unwinds the
+    // making like a failed service would.
+    explicit EngineContext(std::function<void(Service)> onMade = nullptr);
+    ~EngineContext();
+    EngineContext(const EngineContext&) = delete;
+    EngineContext& operator=(const EngineContext&) = delete;
+
+    // Whether the service's instance exists now (asked without making it).
+    static bool isAlive(Service service);
+
+private:
+    static void endAll();
+};
+
+const char* serviceName(EngineContext::Service service);
+
+}  // namespace engine
