@@ -133,16 +133,13 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     booted_ = true;
 }
 
-void Launcher::touchAtDesign(Phase phase, int id, float x, float y) {
-    static const engine::EventTouch::EventCode kCodes[] = {
-        engine::EventTouch::EventCode::BEGAN, engine::EventTouch::EventCode::MOVED,
-        engine::EventTouch::EventCode::ENDED, engine::EventTouch::EventCode::CANCELLED};
+void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float x, float y) {
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) return;
     // Straight at the design point: no round trip through frame pixels, whose size differs
     // between a window and its replay.
     const engine::Vec2 at(x, y);
-    director->getEventDispatcher()->dispatchTouch(kCodes[static_cast<int>(phase)], id, at, director->convertToUI(at));
+    director->getEventDispatcher()->dispatchTouch(phase, id, at, director->convertToUI(at));
 }
 
 void Launcher::key(Key key, bool down) {
@@ -194,14 +191,14 @@ void Launcher::press(Control control, Target target) {
     pressedAt_[target] = engine::Vec2(box.getMidX(), box.getMidY());
     targetDown_[target] = true;
     heldTarget_[static_cast<int>(control)] = target;
-    touchAtDesign(Phase::Down, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
+    touchAtDesign(engine::EventTouch::EventCode::BEGAN, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
 }
 
 void Launcher::letGo(Control control) {
     int& target = heldTarget_[static_cast<int>(control)];
     if (target < 0) return;
     // Let go where it was pressed: a key press always ends inside its button.
-    touchAtDesign(Phase::Up, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
+    touchAtDesign(engine::EventTouch::EventCode::ENDED, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
     targetDown_[target] = false;
     target = -1;
 }
