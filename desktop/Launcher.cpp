@@ -26,13 +26,15 @@ using Key = engine::EventKeyboard::KeyCode;
 constexpr int kKeyTouchBase = 100;
 
 // The button of `node`'s tree that the scene gave `role` and that a finger could press now.
-const SimpleButton* findButton(const engine::Node* node, ButtonRole role) {
-    if (!node) return nullptr;
-    if (auto* button = dynamic_cast<const SimpleButton*>(node))
-        if (button->getRole() == role && button->isEnabled() && button->isShownWithAncestors()) return button;
-    for (const engine::Node* child : node->getChildren())
-        if (const SimpleButton* found = findButton(child, role)) return found;
-    return nullptr;
+const SimpleButton* findButton(const engine::Node* root, ButtonRole role) {
+    const SimpleButton* found = nullptr;
+    if (!root) return found;
+    engine::forEachInDrawOrder(*root, [&](const engine::Node& node) {
+        auto* button = dynamic_cast<const SimpleButton*>(&node);
+        if (!found && button && button->getRole() == role && button->isEnabled() && button->isShownWithAncestors())
+            found = button;
+    });
+    return found;
 }
 
 // The scene the player sees or is about to see: during a fade, the one coming in.
