@@ -66,7 +66,7 @@ public:
                 break;
             case Op::Frame: frame(cmd.a); break;
             case Op::Wait: {
-                long frames = static_cast<long>(std::ceil(cmd.a / interval - 1e-6));
+                long frames = static_cast<long>(std::ceil(cmd.a / interval - engine::kTimeSlack));
                 for (long i = 0; i < frames; ++i) frame(interval);
                 break;
             }
