@@ -66,18 +66,17 @@ public:
                 break;
             case Op::Frame: frame(cmd.a); break;
             case Op::Wait: {
-                long frames = static_cast<long>(std::ceil(cmd.a / interval - 1e-6));
+                long frames = static_cast<long>(std::ceil(cmd.a / interval - engine::kTimeSlack));
                 for (long i = 0; i < frames; ++i) frame(interval);
                 break;
             }
             case Op::Tap:
-                launcher_.touchAtDesign(Launcher::Phase::Down, 0, float(cmd.a), float(cmd.b));
-                launcher_.touchAtDesign(Launcher::Phase::Up, 0, float(cmd.a), float(cmd.b));
+                launcher_.touchAtDesign(engine::EventTouch::EventCode::BEGAN, 0, float(cmd.a), float(cmd.b));
+                launcher_.touchAtDesign(engine::EventTouch::EventCode::ENDED, 0, float(cmd.a), float(cmd.b));
                 break;
-            case Op::Down: launcher_.touchAtDesign(Launcher::Phase::Down, 0, float(cmd.a), float(cmd.b)); break;
-            case Op::Move: launcher_.touchAtDesign(Launcher::Phase::Move, 0, float(cmd.a), float(cmd.b)); break;
-            case Op::Up: launcher_.touchAtDesign(Launcher::Phase::Up, 0, float(cmd.a), float(cmd.b)); break;
-            case Op::Cancel: launcher_.touchAtDesign(Launcher::Phase::Cancel, 0, float(cmd.a), float(cmd.b)); break;
+            case Op::Down: case Op::Move: case Op::Up: case Op::Cancel:
+                launcher_.touchAtDesign(*touchPhaseOf(cmd.op), 0, float(cmd.a), float(cmd.b));
+                break;
             case Op::Key: {
                 auto key = engine::EventKeyboard::keyCodeFromName(cmd.text);
                 if (key == engine::EventKeyboard::KeyCode::KEY_NONE) {

@@ -26,13 +26,15 @@ using Key = engine::EventKeyboard::KeyCode;
 constexpr int kKeyTouchBase = 100;
 
 // The button of `node`'s tree that the scene gave `role` and that a finger could press now.
-const SimpleButton* findButton(const engine::Node* node, ButtonRole role) {
-    if (!node) return nullptr;
-    if (auto* button = dynamic_cast<const SimpleButton*>(node))
-        if (button->getRole() == role && button->isEnabled() && button->isShownWithAncestors()) return button;
-    for (const engine::Node* child : node->getChildren())
-        if (const SimpleButton* found = findButton(child, role)) return found;
-    return nullptr;
+const SimpleButton* findButton(const engine::Node* root, ButtonRole role) {
+    const SimpleButton* found = nullptr;
+    if (!root) return found;
+    engine::forEachInDrawOrder(*root, [&](const engine::Node& node) {
+        auto* button = dynamic_cast<const SimpleButton*>(&node);
+        if (!found && button && button->getRole() == role && button->isEnabled() && button->isShownWithAncestors())
+            found = button;
+    });
+    return found;
 }
 
 // The scene the player sees or is about to see: during a fade, the one coming in.
@@ -133,16 +135,13 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     booted_ = true;
 }
 
-void Launcher::touchAtDesign(Phase phase, int id, float x, float y) {
-    static const engine::EventTouch::EventCode kCodes[] = {
-        engine::EventTouch::EventCode::BEGAN, engine::EventTouch::EventCode::MOVED,
-        engine::EventTouch::EventCode::ENDED, engine::EventTouch::EventCode::CANCELLED};
+void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float x, float y) {
     engine::Director* director = engine::Director::getInstance();
     if (!director->getOpenGLView()) return;
     // Straight at the design point: no round trip through frame pixels, whose size differs
     // between a window and its replay.
     const engine::Vec2 at(x, y);
-    director->getEventDispatcher()->dispatchTouch(kCodes[static_cast<int>(phase)], id, at, director->convertToUI(at));
+    director->getEventDispatcher()->dispatchTouch(phase, id, at, director->convertToUI(at));
 }
 
 void Launcher::key(Key key, bool down) {
@@ -194,14 +193,14 @@ void Launcher::press(Control control, Target target) {
     pressedAt_[target] = engine::Vec2(box.getMidX(), box.getMidY());
     targetDown_[target] = true;
     heldTarget_[static_cast<int>(control)] = target;
-    touchAtDesign(Phase::Down, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
+    touchAtDesign(engine::EventTouch::EventCode::BEGAN, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
 }
 
 void Launcher::letGo(Control control) {
     int& target = heldTarget_[static_cast<int>(control)];
     if (target < 0) return;
     // Let go where it was pressed: a key press always ends inside its button.
-    touchAtDesign(Phase::Up, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
+    touchAtDesign(engine::EventTouch::EventCode::ENDED, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
     targetDown_[target] = false;
     target = -1;
 }

@@ -44,9 +44,9 @@ public:
     void boot(int frameWidth, int frameHeight, engine::Renderer* renderer);
     bool booted() const { return booted_; }
 
-    // Touch phases at design coordinates. id 0 is the mouse or the script's finger.
-    enum class Phase { Down, Move, Up, Cancel };
-    void touchAtDesign(Phase phase, int id, float x, float y);
+    // A touch phase at design coordinates, straight to the dispatcher. id 0 is the mouse or the
+    // script's finger.
+    void touchAtDesign(engine::EventTouch::EventCode phase, int id, float x, float y);
 
     // A key: goes to the game's key listeners, then acts as its control.
     void key(engine::EventKeyboard::KeyCode key, bool down);

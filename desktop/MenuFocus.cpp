@@ -13,15 +13,6 @@ constexpr float kAcrossWeight = 3.0f;
 constexpr int kFrameZOrder = 1000;
 const engine::Color3B kFrameColour(255, 224, 64);
 
-void collectPressable(engine::Node* node, std::vector<SimpleButton*>& out) {
-    if (!node || !node->isVisible()) return;
-    if (auto* button = dynamic_cast<SimpleButton*>(node)) {
-        const engine::Size& size = button->getContentSize();
-        if (button->isEnabled() && size.width > 0 && size.height > 0) out.push_back(button);
-    }
-    for (engine::Node* child : node->getChildren()) collectPressable(child, out);
-}
-
 engine::Vec2 centreOf(const engine::Node* node) {
     engine::Rect box = node->getWorldBoundingBox();
     return engine::Vec2(box.getMidX(), box.getMidY());
@@ -53,21 +44,27 @@ int nearestInDirection(const engine::Vec2& from, const std::vector<engine::Vec2>
 
 std::vector<SimpleButton*> pressableButtons(engine::Node* root) {
     std::vector<SimpleButton*> buttons;
-    collectPressable(root, buttons);
+    if (!root) return buttons;
+    engine::forEachInDrawOrder(*root, [&buttons](engine::Node& node) {
+        auto* button = dynamic_cast<SimpleButton*>(&node);
+        if (!button || !button->isEnabled() || !button->isShownWithAncestors()) return;
+        const engine::Size& size = button->getContentSize();
+        if (size.width > 0 && size.height > 0) buttons.push_back(button);
+    });
     return buttons;
 }
 
 bool hasAnswerButtons(const engine::Node* root) {
-    if (!root) return false;
-    if (auto* button = dynamic_cast<const SimpleButton*>(root)) {
-        ButtonRole role = button->getRole();
-        if (role == ButtonRole::AnswerA || role == ButtonRole::AnswerB || role == ButtonRole::AnswerX ||
-            role == ButtonRole::AnswerY)
-            return true;
-    }
-    for (const engine::Node* child : root->getChildren())
-        if (hasAnswerButtons(child)) return true;
-    return false;
+    bool found = false;
+    if (!root) return found;
+    engine::forEachInDrawOrder(*root, [&found](const engine::Node& node) {
+        auto* button = dynamic_cast<const SimpleButton*>(&node);
+        if (!button) return;
+        const ButtonRole role = button->getRole();
+        found = found || role == ButtonRole::AnswerA || role == ButtonRole::AnswerB || role == ButtonRole::AnswerX ||
+                role == ButtonRole::AnswerY;
+    });
+    return found;
 }
 
 FocusFrame* FocusFrame::create() { return engine::createWithInit<FocusFrame>(); }

@@ -34,9 +34,8 @@ void Recorder::begin(int frameWidth, int frameHeight) {
     for (const std::string& line : storedFieldSetLines()) out_ << line << '\n';
 }
 
-void Recorder::touch(Launcher::Phase phase, float designX, float designY) {
-    static const char* const kPhases[] = {"down", "move", "up", "cancel"};
-    out_ << kPhases[static_cast<int>(phase)] << ' ' << floatText(designX) << ' ' << floatText(designY) << '\n';
+void Recorder::touch(engine::EventTouch::EventCode phase, float designX, float designY) {
+    out_ << touchCommandName(phase) << ' ' << floatText(designX) << ' ' << floatText(designY) << '\n';
 }
 
 void Recorder::key(engine::EventKeyboard::KeyCode key, bool down) {

@@ -38,7 +38,7 @@ public:
 
     // After the launcher booted, before the first frame.
     void begin(int frameWidth, int frameHeight);
-    void touch(Launcher::Phase phase, float designX, float designY);
+    void touch(engine::EventTouch::EventCode phase, float designX, float designY);
     void key(engine::EventKeyboard::KeyCode key, bool down);
     void pad(Control control, bool down);
     void background();

@@ -26,6 +26,18 @@ const Spec kCommands[] = {
     {"quit", Op::Quit, 0, false},  {"pad", Op::Pad, 0, false},
 };
 
+struct TouchCommand {
+    Op op;
+    engine::EventTouch::EventCode phase;
+};
+
+const TouchCommand kTouchCommands[] = {
+    {Op::Down, engine::EventTouch::EventCode::BEGAN},
+    {Op::Move, engine::EventTouch::EventCode::MOVED},
+    {Op::Up, engine::EventTouch::EventCode::ENDED},
+    {Op::Cancel, engine::EventTouch::EventCode::CANCELLED},
+};
+
 bool parseNumber(const std::string& word, bool integer, double& out) {
     if (word.empty()) return false;
     errno = 0;
@@ -38,6 +50,20 @@ bool parseNumber(const std::string& word, bool integer, double& out) {
 }
 
 }  // namespace
+
+std::optional<engine::EventTouch::EventCode> touchPhaseOf(Op op) {
+    for (const TouchCommand& touch : kTouchCommands)
+        if (touch.op == op) return touch.phase;
+    return std::nullopt;
+}
+
+const char* touchCommandName(engine::EventTouch::EventCode phase) {
+    for (const TouchCommand& touch : kTouchCommands)
+        if (touch.phase == phase)
+            for (const Spec& spec : kCommands)
+                if (spec.op == touch.op) return spec.name;
+    return "";
+}
 
 std::optional<Command> parseCommand(const std::string& line, int lineNumber, std::optional<ScriptError>& error) {
     error.reset();

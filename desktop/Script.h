@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/backend/headless/SoftwareRenderer.h"
+#include "engine/core/Event.h"
 
 namespace desktop {
 
@@ -39,6 +40,10 @@ struct ScriptError {
     int line;
     std::string message;
 };
+
+// The touch commands down, move, up and cancel are the dispatcher's touch phases, by name.
+std::optional<engine::EventTouch::EventCode> touchPhaseOf(Op op);
+const char* touchCommandName(engine::EventTouch::EventCode phase);
 
 // Parses one line. Empty optional and no error: a blank or comment line.
 std::optional<Command> parseCommand(const std::string& line, int lineNumber, std::optional<ScriptError>& error);

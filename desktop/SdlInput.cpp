@@ -1,17 +1,9 @@
 #include "desktop/SdlInput.h"
 
+#include "desktop/Recorder.h"
 #include "engine/core/Director.h"
 
 namespace desktop {
-namespace {
-
-// A touch at frame pixels goes to the game at the design point under it.
-void touchAtFrame(Launcher& launcher, Launcher::Phase phase, int id, float x, float y) {
-    const engine::Vec2 design = engine::Director::getInstance()->convertToGL(engine::Vec2(x, y));
-    launcher.touchAtDesign(phase, id, design.x, design.y);
-}
-
-}  // namespace
 
 using Key = engine::EventKeyboard::KeyCode;
 
@@ -36,75 +28,88 @@ Key keyFromSdl(SDL_Keycode sym) {
 
 int SdlInput::touchOf(SDL_FingerID finger) const {
     for (int slot = 0; slot < kMaxFingers; ++slot)
-        if (fingerDown_[slot] && fingers_[slot] == finger) return slot + 1;
+        if (fingerDown_[slot] && fingerIds_[slot] == finger) return slot + 1;
     return -1;
+}
+
+void SdlInput::touchAtFrame(engine::EventTouch::EventCode phase, int id, float x, float y) {
+    const engine::Vec2 design = engine::Director::getInstance()->convertToGL(engine::Vec2(x, y));
+    if (recorder_) recorder_->touch(phase, design.x, design.y);
+    launcher_.touchAtDesign(phase, id, design.x, design.y);
+}
+
+void SdlInput::key(const SDL_KeyboardEvent& event) {
+    if (event.repeat) return;
+    const Key key = keyFromSdl(event.keysym.sym);
+    if (key == Key::KEY_NONE) return;   // no key of the game's
+    const bool down = event.type == SDL_KEYDOWN;
+    if (recorder_) recorder_->key(key, down);
+    launcher_.key(key, down);
 }
 
 void SdlInput::cancelFingers() {
     for (int slot = 0; slot < kMaxFingers; ++slot) {
         if (!fingerDown_[slot]) continue;
         fingerDown_[slot] = false;
-        touchAtFrame(launcher_, Launcher::Phase::Cancel, slot + 1, fingerAt_[slot][0], fingerAt_[slot][1]);
+        touchAtFrame(engine::EventTouch::EventCode::CANCELLED, slot + 1, fingerAt_[slot][0], fingerAt_[slot][1]);
     }
 }
 
 void SdlInput::handle(const SDL_Event& event, int frameWidth, int frameHeight) {
-    using Phase = Launcher::Phase;
+    using Phase = engine::EventTouch::EventCode;
     // Window pixels to frame pixels (they differ on high-density screens).
     auto mouse = [&](Phase phase, int x, int y) {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
-        touchAtFrame(launcher_, phase, 0, x * float(frameWidth) / float(ww), y * float(frameHeight) / float(wh));
+        touchAtFrame(phase, 0, x * float(frameWidth) / float(ww), y * float(frameHeight) / float(wh));
     };
     // Fingers come in 0..1 across the window.
     auto finger = [&](Phase phase, int id) {
         float* at = fingerAt_[id - 1];
         at[0] = event.tfinger.x * float(frameWidth);
         at[1] = event.tfinger.y * float(frameHeight);
-        touchAtFrame(launcher_, phase, id, at[0], at[1]);
+        touchAtFrame(phase, id, at[0], at[1]);
     };
     // The mouse SDL makes up from fingers is not a second finger.
     auto realMouse = [](Uint32 which) { return which != SDL_TOUCH_MOUSEID; };
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && realMouse(event.button.which)) {
-                mouse(Phase::Down, event.button.x, event.button.y);
+                mouse(Phase::BEGAN, event.button.x, event.button.y);
                 mouseDown_ = true;
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_ && realMouse(event.motion.which)) mouse(Phase::Move, event.motion.x, event.motion.y);
+            if (mouseDown_ && realMouse(event.motion.which)) mouse(Phase::MOVED, event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && mouseDown_ && realMouse(event.button.which)) {
-                mouse(Phase::Up, event.button.x, event.button.y);
+                mouse(Phase::ENDED, event.button.x, event.button.y);
                 mouseDown_ = false;
             }
             break;
         case SDL_FINGERDOWN:
-            if (touchOf(event.tfinger.fingerId) > 0) break;
+            if (fingers_ == Fingers::Ignore || touchOf(event.tfinger.fingerId) > 0) break;
             // More fingers than slots: the extra ones touch nothing.
             for (int slot = 0; slot < kMaxFingers; ++slot) {
                 if (fingerDown_[slot]) continue;
                 fingerDown_[slot] = true;
-                fingers_[slot] = event.tfinger.fingerId;
-                finger(Phase::Down, slot + 1);
+                fingerIds_[slot] = event.tfinger.fingerId;
+                finger(Phase::BEGAN, slot + 1);
                 break;
             }
             break;
         case SDL_FINGERMOTION:
-            if (int id = touchOf(event.tfinger.fingerId); id > 0) finger(Phase::Move, id);
+            if (int id = touchOf(event.tfinger.fingerId); id > 0) finger(Phase::MOVED, id);
             break;
         case SDL_FINGERUP:
             if (int id = touchOf(event.tfinger.fingerId); id > 0) {
-                finger(Phase::Up, id);
+                finger(Phase::ENDED, id);
                 fingerDown_[id - 1] = false;
             }
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (!event.key.repeat) launcher_.key(keyFromSdl(event.key.keysym.sym), event.type == SDL_KEYDOWN);
-            break;
+        case SDL_KEYUP: key(event.key); break;
         default: break;
     }
 }

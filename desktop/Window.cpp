@@ -26,8 +26,6 @@
 namespace desktop {
 namespace {
 
-using Key = engine::EventKeyboard::KeyCode;
-
 // The window's own keys: the game never hears them, and a recording holds none of them.
 enum class WindowKey { None, Fullscreen, Mute, Screenshot };
 
@@ -61,6 +59,7 @@ public:
           vsynced_(vsynced),
           settings_(settings),
           recorder_(recorder),
+          input_(launcher_, window, recorder, SdlInput::Fingers::Ignore),
           shots_(userFolder, [](const std::string& path, bool written) {
               if (written)
                   std::fprintf(stderr, "tavomi: screenshot %s\n", path.c_str());
@@ -113,23 +112,11 @@ private:
         switch (event.type) {
             case SDL_QUIT: running_ = false; break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
-                mouseDown_ = true;
-                touch(Launcher::Phase::Down, event.button.x, event.button.y);
-                break;
-            case SDL_MOUSEMOTION:
-                if (!mouseDown_ || event.motion.which == SDL_TOUCH_MOUSEID) break;
-                touch(Launcher::Phase::Move, event.motion.x, event.motion.y);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-                mouseDown_ = false;
-                touch(Launcher::Phase::Up, event.button.x, event.button.y);
-                break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: keyEvent(event.key); break;
-            default: break;
+            case SDL_KEYUP:
+                if (!windowKeyEvent(event.key)) input_.handle(event, renderer_.frameWidth(), renderer_.frameHeight());
+                break;
+            default: input_.handle(event, renderer_.frameWidth(), renderer_.frameHeight()); break;
         }
     }
 
@@ -165,23 +152,17 @@ private:
         }
     }
 
-    void keyEvent(const SDL_KeyboardEvent& event) {
+    // True when the key is one of the window's own, acted on here and kept from the game.
+    bool windowKeyEvent(const SDL_KeyboardEvent& event) {
         const bool down = event.type == SDL_KEYDOWN;
         // The release of a window key is the window's too, whatever was let go of first.
-        if (!down && swallowed_.erase(event.keysym.scancode)) return;
-        if (event.repeat) return;
-        if (down) {
-            const WindowKey windowKey = windowKeyOf(event.keysym);
-            if (windowKey != WindowKey::None) {
-                swallowed_.insert(event.keysym.scancode);
-                act(windowKey);
-                return;
-            }
-        }
-        const Key key = keyFromSdl(event.keysym.sym);
-        if (key == Key::KEY_NONE) return;   // no key of the game's
-        if (recorder_) recorder_->key(key, down);
-        launcher_.key(key, down);
+        if (!down) return swallowed_.erase(event.keysym.scancode) > 0;
+        if (event.repeat) return false;   // held keys repeat nothing, the window's as the game's
+        const WindowKey windowKey = windowKeyOf(event.keysym);
+        if (windowKey == WindowKey::None) return false;
+        swallowed_.insert(event.keysym.scancode);
+        act(windowKey);
+        return true;
     }
 
     void act(WindowKey key) {
@@ -211,17 +192,6 @@ private:
         shots_.write(std::move(rgba), width, height);
     }
 
-    // The mouse at window pixels, as a touch at the design point under it.
-    void touch(Launcher::Phase phase, int x, int y) {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        // Window pixels to frame pixels (they differ on high-density screens), then design units.
-        const engine::Vec2 design = engine::Director::getInstance()->convertToGL(
-            engine::Vec2(x * float(renderer_.frameWidth()) / float(ww), y * float(renderer_.frameHeight()) / float(wh)));
-        if (recorder_) recorder_->touch(phase, design.x, design.y);
-        launcher_.touchAtDesign(phase, 0, design.x, design.y);
-    }
-
     void pad(Control control, bool down) {
         if (recorder_) recorder_->pad(control, down);
         launcher_.control(control, down);
@@ -241,13 +211,13 @@ private:
     const bool vsynced_;
     DesktopSettings settings_;
     Recorder* recorder_;
+    SdlInput input_;
     FrameClock clock_;
     Gamepads gamepads_;
     ScreenshotWriter shots_;
     std::set<SDL_Scancode> swallowed_;   // window keys held down
     bool running_ = true;
     bool background_ = false;
-    bool mouseDown_ = false;
     bool shotWanted_ = false;
 };
 

@@ -39,12 +39,6 @@ void TouchNode::onTouchMoved(Touch*, Event*) {}
 void TouchNode::onTouchEnded(Touch*, Event*) {}
 void TouchNode::onTouchCancelled(Touch*, Event*) {}
 
-bool TouchNode::isShownWithAncestors() const {
-    for (const Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
-}
-
 bool TouchNode::preTouchBegan(Touch* touch, Event* event) {
     if (!isShownWithAncestors()) return false;
     if (!onTouchBegan(touch, event)) return false;

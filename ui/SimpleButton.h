@@ -48,9 +48,6 @@ public:
     void preTouchEnded(engine::Touch* touch, engine::Event* event);
     void preTouchCancelled(engine::Touch* touch, engine::Event* event);
 
-    // True when this node and every ancestor are visible.
-    bool isShownWithAncestors() const;
-
 protected:
 
     engine::EventListenerTouchOneByOne* touchListener = nullptr;   // retained while registered

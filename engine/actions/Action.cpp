@@ -39,7 +39,7 @@ void ActionInterval::startWithTarget(Node* target) {
 double ActionInterval::advance(double dt) {
     if (done_) return dt;
     elapsed_ += dt;
-    if (elapsed_ + TIME_SLACK >= duration_) {
+    if (elapsed_ + kTimeSlack >= duration_) {
         done_ = true;
         update(1.0f);
         return std::max(0.0, elapsed_ - duration_);

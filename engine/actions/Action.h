@@ -24,6 +24,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/core/Clock.h"
 
 namespace engine {
 
@@ -32,8 +33,6 @@ class Node;
 class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
-    // Slack of every comparison of game time against a duration.
-    static constexpr double TIME_SLACK = 1e-6;
 
     // Binds the action to its node and resets it to its beginning.
     virtual void startWithTarget(Node* target);

@@ -296,7 +296,7 @@ double Repeat::advance(double dt) {
             return left;
         }
         // A round that took no time would spin within the step: one round per step then.
-        if (before - left < TIME_SLACK) return 0;
+        if (before - left < kTimeSlack) return 0;
     }
 }
 
@@ -340,7 +340,7 @@ void RepeatForever::step(float dt) {
         if (!target_ || !inner_->isDone()) return;
         innerStarted_ = false;
         inner_->stop();
-        if (before - left < TIME_SLACK) return;
+        if (before - left < kTimeSlack) return;
     }
 }
 

@@ -4,6 +4,10 @@
 
 namespace engine {
 
+// Slack of every comparison of game time against a duration: a microsecond absorbs the rounding
+// of steps such as 1/60 s, which binary cannot hold exactly.
+inline constexpr double kTimeSlack = 1e-6;
+
 class Clock {
 public:
     virtual ~Clock() = default;

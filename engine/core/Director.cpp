@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/core/Clock.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Renderer.h"
@@ -188,7 +188,7 @@ void Director::runFixedSteps(double dt) {
         bool interrupted = nextScene_ != nullptr || paused_;
         if (interrupted) accumulator_ = 0;
         eventDispatcher_->dispatchCustomEvent(EVENT_AFTER_UPDATE);
-        if (interrupted || paused_ || accumulator_ < interval - Action::TIME_SLACK) break;
+        if (interrupted || paused_ || accumulator_ < interval - kTimeSlack) break;
     }
 }
 

@@ -13,17 +13,6 @@ namespace {
 
 using DrawOrder = std::unordered_map<const Node*, size_t>;
 
-// Numbers every node of the tree in drawing order (the order Node::visit draws them).
-void numberInDrawOrder(const Node* node, DrawOrder& order, size_t& next) {
-    const std::vector<Node*>& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        numberInDrawOrder(children[i], order, next);
-    }
-    order[node] = next++;
-    for (; i < children.size(); ++i) numberInDrawOrder(children[i], order, next);
-}
-
 }  // namespace
 
 EventDispatcher::EventDispatcher() = default;
@@ -126,7 +115,8 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
     DrawOrder order;
     if (!graph.empty()) {
         size_t next = 0;
-        numberInDrawOrder(Director::getInstance()->getRunningScene(), order, next);
+        const Scene& running = *Director::getInstance()->getRunningScene();
+        forEachInDrawOrder(running, [&](const Node& node) { order[&node] = next++; });
     }
     // Front-most node first; one node's listeners in the order they were added.
     std::stable_sort(graph.begin(), graph.end(), [&order](const EventListener* a, const EventListener* b) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/actions/Action.h"
+#include "engine/core/Clock.h"
 
 namespace engine {
 
@@ -139,7 +139,7 @@ void Scheduler::forgetTarget(const void* target) {
 void Scheduler::tickTimer(Entry& timer, float dt) {
     timer.elapsed += dt;
     double due = timer.useDelay ? timer.delay : timer.interval;
-    if (timer.elapsed + Action::TIME_SLACK < due) return;
+    if (timer.elapsed + kTimeSlack < due) return;
     float elapsed = static_cast<float>(timer.elapsed);
     timer.elapsed = 0;
     timer.useDelay = false;

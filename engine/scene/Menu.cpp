@@ -46,9 +46,7 @@ MenuItem* Menu::itemAt(const Vec2& world) const {
 
 bool Menu::onTouchBegan(Touch* touch, Event*) {
     if (!enabled_ || tracking_) return false;
-    for (const Node* n = this; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
-    }
+    if (!isShownWithAncestors()) return false;
     selectedItem_ = itemAt(touch->getLocation());
     if (!selectedItem_) return false;
     selectedItem_->selected();

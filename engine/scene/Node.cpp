@@ -431,11 +431,24 @@ DrawContext Node::makeDrawContext(const DrawContext& parentContext) const {
     return context;
 }
 
+size_t Node::countChildrenBelow() const {
+    size_t below = 0;
+    while (below < children_.size() && children_[below]->localZOrder_ < 0) ++below;
+    return below;
+}
+
+bool Node::isShownWithAncestors() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
 void Node::visit(const DrawContext& parentContext) {
     if (!visible_) return;
     DrawContext context = makeDrawContext(parentContext);
+    const size_t below = countChildrenBelow();
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(context);
+    for (; i < below; ++i) children_[i]->visit(context);
     draw(context);
     for (; i < children_.size(); ++i) children_[i]->visit(context);
 }

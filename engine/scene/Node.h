@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -135,6 +136,9 @@ public:
     // --- appearance ---
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
+    // True when this node and every ancestor are visible: the one test of whether the player
+    // can see a node, for touches, the focus frame and the launcher's keys alike.
+    bool isShownWithAncestors() const;
     virtual void setOpacity(uint8_t opacity);
     uint8_t getOpacity() const { return opacity_; }
     virtual void setColor(const Color3B& color);
@@ -196,6 +200,8 @@ public:
     virtual void draw(const DrawContext& context);
     // The context this node draws with, given its parent's.
     DrawContext makeDrawContext(const DrawContext& parentContext) const;
+    // How many children, from the first, are drawn below this node (those with z < 0).
+    size_t countChildrenBelow() const;
 
 private:
     void insertChild(Node* child, int localZOrder);
@@ -226,5 +232,19 @@ private:
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
 };
+
+// Calls f(node) for `node` and every node under it in the order visit() draws them: the
+// children below it, the node, the children above it. Hidden nodes are visited too; a caller
+// that wants only what is shown asks isShownWithAncestors().
+template <class NodeType, class Visitor>
+void forEachInDrawOrder(NodeType& node, Visitor&& f) {
+    using Base = std::conditional_t<std::is_const_v<NodeType>, const Node, Node>;
+    Base& self = node;
+    const std::vector<Node*>& children = self.getChildren();
+    const size_t below = self.countChildrenBelow();
+    for (size_t i = 0; i < below; ++i) forEachInDrawOrder<Base>(*children[i], f);
+    f(self);
+    for (size_t i = below; i < children.size(); ++i) forEachInDrawOrder<Base>(*children[i], f);
+}
 
 }  // namespace engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/actions/Action.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 
@@ -69,7 +69,7 @@ void TransitionScene::onExit() {
 void TransitionScene::update(float dt) {
     if (finished_) return;
     elapsed_ += dt;
-    if (elapsed_ + Action::TIME_SLACK >= duration_) {
+    if (elapsed_ + kTimeSlack >= duration_) {
         finished_ = true;
         Director::getInstance()->replaceScene(inScene_);
     }

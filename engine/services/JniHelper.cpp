@@ -8,6 +8,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "engine/base/JsonText.h"
+#include "engine/base/Utf8.h"
+
 namespace engine {
 namespace {
 
@@ -28,94 +31,6 @@ struct ThreadDetacher {
     }
 };
 thread_local ThreadDetacher t_detacher;
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes the code point at text[i] and moves i past it. A malformed or overlong sequence, a
-// surrogate or a value past U+10FFFF gives U+FFFD and skips one byte.
-char32_t nextCodePoint(const std::string& text, size_t& i) {
-    const auto byteAt = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byteAt(i);
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    size_t length = 0;
-    char32_t cp = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, smallest = 0x10000;
-    } else {
-        ++i;
-        return kReplacement;
-    }
-    if (i + length > text.size()) {
-        ++i;
-        return kReplacement;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char c = byteAt(i + k);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return kReplacement;
-    }
-    i += length;
-    return cp;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-void appendJsonString(std::string& out, const std::string& text) {
-    static const char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (size_t i = 0; i < text.size();) {
-        const char32_t cp = nextCodePoint(text, i);
-        switch (cp) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (cp < 0x20) {
-                    out += "\\u00";
-                    out += kHex[cp >> 4];
-                    out += kHex[cp & 0xF];
-                } else {
-                    appendUtf8(out, cp);
-                }
-        }
-    }
-    out += '"';
-}
 
 // The parameter kinds and the return type of a JNI signature; false when a parameter is of a
 // type this helper does not pass.
@@ -224,16 +139,16 @@ bool callStatic(const char* className, const char* methodName, const char* signa
 
 std::string JniCallRecord::toJson() const {
     std::string out = "{\"method\":";
-    appendJsonString(out, method);
+    json::appendString(out, method);
     out += ",\"sig\":";
-    appendJsonString(out, signature);
+    json::appendString(out, signature);
     out += ",\"args\":[";
     for (size_t k = 0; k < args.size(); ++k) {
         if (k > 0) out += ',';
         switch (args[k].kind) {
             case JniArg::Kind::Boolean: out += args[k].number ? "true" : "false"; break;
             case JniArg::Kind::Int: out += std::to_string(args[k].number); break;
-            case JniArg::Kind::String: appendJsonString(out, args[k].text); break;
+            case JniArg::Kind::String: json::appendString(out, args[k].text); break;
         }
     }
     out += "]}";
@@ -313,7 +228,7 @@ jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& text) {
     std::u16string units;
     units.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const char32_t cp = nextCodePoint(text, i);
+        const char32_t cp = utf8::next(text, i);
         if (cp >= 0x10000) {
             units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
             units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));

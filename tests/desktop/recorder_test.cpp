@@ -67,11 +67,11 @@ TEST(Recorder, TouchesReadBackAsTheSameFloats) {
     std::ostringstream out;
     desktop::Recorder recorder(out);
     for (const auto& p : points) {
-        recorder.touch(desktop::Launcher::Phase::Down, p[0], p[1]);
-        recorder.touch(desktop::Launcher::Phase::Move, p[0], p[1]);
-        recorder.touch(desktop::Launcher::Phase::Up, p[0], p[1]);
+        recorder.touch(engine::EventTouch::EventCode::BEGAN, p[0], p[1]);
+        recorder.touch(engine::EventTouch::EventCode::MOVED, p[0], p[1]);
+        recorder.touch(engine::EventTouch::EventCode::ENDED, p[0], p[1]);
     }
-    recorder.touch(desktop::Launcher::Phase::Cancel, 1, 2);
+    recorder.touch(engine::EventTouch::EventCode::CANCELLED, 1, 2);
     std::vector<Command> commands = parseAll(out.str());
     ASSERT_EQ(commands.size(), 13u);
     const Op phases[] = {Op::Down, Op::Move, Op::Up};

@@ -2,10 +2,14 @@
 // twin of a finger ignored, positions scaled to the frame, cancelled fingers cancelled.
 #include "desktop/SdlInput.h"
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop/Launcher.h"
+#include "desktop/Recorder.h"
+#include "desktop/Script.h"
 #include "engine/core/EventListener.h"
 #include "tests/support/GameHarness.h"
 
@@ -193,6 +197,43 @@ TEST_F(SdlInputTest, KeysReachTheGameAsItsOwnKeysAndRepeatsDoNot) {
         "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_7),
     };
     EXPECT_EQ(keys, expected);
+}
+
+// The window's adaptor: what the game gets is what the recording says, at the same design
+// points, keys by their script names; fingers are left out, as a recording holds one finger.
+TEST_F(SdlInputTest, ARecorderWritesDownEveryTouchAndKeyTheGameGets) {
+    std::ostringstream recording;
+    desktop::Recorder recorder(recording);
+    input = std::make_unique<desktop::SdlInput>(*launcher, window, &recorder, desktop::SdlInput::Fingers::Ignore);
+    mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20);
+    finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    mouseButton(SDL_MOUSEBUTTONUP, 30, 40);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_x;
+    input->handle(key, kFrameW, kFrameH);
+    key.key.keysym.sym = SDLK_F1;   // no key of the game's
+    input->handle(key, kFrameW, kFrameH);
+
+    ASSERT_EQ(seen.size(), 2u);
+    std::istringstream lines(recording.str());
+    std::vector<desktop::Command> commands;
+    std::optional<desktop::ScriptError> error;
+    for (std::string line; std::getline(lines, line);)
+        if (auto command = desktop::parseCommand(line, 1, error)) commands.push_back(*command);
+    ASSERT_EQ(commands.size(), 3u) << recording.str();
+    const desktop::Op ops[] = {desktop::Op::Down, desktop::Op::Up};
+    const float windowPoints[][2] = {{10, 20}, {30, 40}};
+    for (size_t i = 0; i < 2; ++i) {
+        const engine::Vec2 design = director()->convertToGL(
+            engine::Vec2(windowPoints[i][0] * float(kFrameW) / 126.0f, windowPoints[i][1] * float(kFrameH) / 224.0f));
+        EXPECT_EQ(commands[i].op, ops[i]);
+        EXPECT_EQ(float(commands[i].a), design.x) << i;
+        EXPECT_EQ(float(commands[i].b), design.y) << i;
+    }
+    EXPECT_EQ(commands[2].op, desktop::Op::Key);
+    EXPECT_EQ(commands[2].text, engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_X));
+    EXPECT_TRUE(commands[2].keyDown);
 }
 
 }  // namespace

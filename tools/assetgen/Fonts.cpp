@@ -1,5 +1,7 @@
 #include "tools/assetgen/Fonts.h"
 
+#include "engine/base/Utf8.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -31,18 +33,6 @@ int runAndWait(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string encodeUtf8(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) s += char(cp);
-  else if (cp < 0x800) s += char(0xc0 | (cp >> 6)), s += char(0x80 | (cp & 0x3f));
-  else if (cp < 0x10000)
-    s += char(0xe0 | (cp >> 12)), s += char(0x80 | ((cp >> 6) & 0x3f)), s += char(0x80 | (cp & 0x3f));
-  else
-    s += char(0xf0 | (cp >> 18)), s += char(0x80 | ((cp >> 12) & 0x3f)), s += char(0x80 | ((cp >> 6) & 0x3f)),
-        s += char(0x80 | (cp & 0x3f));
-  return s;
-}
-
 // The sorted set of characters of some strings, as UTF-8.
 std::string characterSet(const std::vector<std::string>& strings) {
   std::set<char32_t> cps;
@@ -51,7 +41,7 @@ std::string characterSet(const std::vector<std::string>& strings) {
     for (char32_t c : decodeUtf8(s))
       if (c >= 0x20) cps.insert(c);
   std::string out;
-  for (char32_t c : cps) out += encodeUtf8(c);
+  for (char32_t c : cps) engine::utf8::append(out, c);
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/assetgen/Texts.h"
 
+#include "engine/base/Utf8.h"
+
 #include "content_settings.h"
 
 namespace assetgen {
@@ -49,9 +51,7 @@ std::string thaiAlphabet() {
   std::string out;
   for (char32_t cp = 0x0e01; cp <= 0x0e5b; ++cp) {
     if (cp > 0x0e3a && cp < 0x0e3f) continue;  // unassigned
-    out += char(0xe0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3f));
-    out += char(0x80 | (cp & 0x3f));
+    engine::utf8::append(out, cp);
   }
   return out;
 }

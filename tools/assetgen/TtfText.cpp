@@ -7,28 +7,6 @@
 
 namespace assetgen {
 
-std::u32string decodeUtf8(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (n < 0 || i + n >= s.size() + (n == 0)) {  // a lead byte without its continuation
-      ++i;
-      continue;
-    }
-    char32_t cp = n == 0 ? c : c & (0x3f >> n);
-    bool good = true;
-    for (int k = 1; k <= n; ++k) {
-      unsigned char cc = s[i + k];
-      if ((cc & 0xc0) != 0x80) good = false;
-      cp = (cp << 6) | (cc & 0x3f);
-    }
-    i += good ? n + 1 : 1;
-    if (good) out.push_back(cp);
-  }
-  return out;
-}
-
 TtfText::TtfText() : ok_(TTF_Init() == 0) {}
 
 TtfText::~TtfText() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/Utf8.h"
 #include "tools/assetgen/Canvas.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -35,7 +36,7 @@ class TtfText {
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
 };
 
-// The code points of a UTF-8 string (invalid bytes are skipped).
-std::u32string decodeUtf8(const std::string& s);
+// The characters of a UTF-8 text, read as the game reads them.
+inline constexpr auto& decodeUtf8 = engine::utf8::decode;
 
 }  // namespace assetgen

@@ -1,47 +1,9 @@
 #include "engine/backend/headless/RecordingAudio.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include "engine/base/JsonText.h"
 
 namespace engine {
 namespace {
-
-void appendString(std::string& out, const std::string& text) {
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
-// The shortest text that reads back as the same float (0.9f prints as 0.9, not 0.899999976).
-void appendFloat(std::string& out, float value) {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    char text[32];
-    for (int precision = 6; precision <= 9; ++precision) {
-        std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value) break;
-    }
-    out += text;
-}
 
 void appendKey(std::string& out, const char* key) {
     out += ",\"";
@@ -53,10 +15,10 @@ void appendKey(std::string& out, const char* key) {
 
 std::string AudioRecord::toJson() const {
     std::string out = "{\"op\":";
-    appendString(out, op);
+    json::appendString(out, op);
     if (path) {
         appendKey(out, "path");
-        appendString(out, *path);
+        json::appendString(out, *path);
     }
     if (loop) {
         appendKey(out, "loop");
@@ -67,7 +29,7 @@ std::string AudioRecord::toJson() const {
     for (const auto& [key, field] : floats) {
         if (!*field) continue;
         appendKey(out, key);
-        appendFloat(out, **field);
+        json::appendFloat(out, **field);
     }
     if (releaseData) {
         appendKey(out, "releaseData");
