@@ -10,6 +10,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
@@ -172,7 +173,7 @@ void Director::runFixedSteps(double dt) {
     if (paused_) return;
     const double interval = animationInterval_;
     while (true) {
-        eventDispatcher_->dispatchCustomEvent(EVENT_BEFORE_UPDATE);
+        NotificationCenter::getInstance()->postNotification(EVENT_BEFORE_UPDATE);
         float step = animationInterval_;
         if (accumulator_ > CATCH_UP_LIMIT * interval) {
             // Work inside a step grows with its length (every round of a repeating action
@@ -187,7 +188,7 @@ void Director::runFixedSteps(double dt) {
         scheduler_->update(step);
         bool interrupted = nextScene_ != nullptr || paused_;
         if (interrupted) accumulator_ = 0;
-        eventDispatcher_->dispatchCustomEvent(EVENT_AFTER_UPDATE);
+        NotificationCenter::getInstance()->postNotification(EVENT_AFTER_UPDATE);
         if (interrupted || paused_ || accumulator_ < interval - kTimeSlack) break;
     }
 }

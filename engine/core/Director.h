@@ -44,6 +44,7 @@ class Scheduler;
 
 class Director {
 public:
+    // Posted through the NotificationCenter before and after every fixed step.
     static constexpr const char* EVENT_BEFORE_UPDATE = "director_before_update";
     static constexpr const char* EVENT_AFTER_UPDATE = "director_after_update";
     static constexpr float DEFAULT_ANIMATION_INTERVAL = 1.0f / 60.0f;

@@ -1,4 +1,4 @@
-// Events handed to listeners: touches, keys and named custom events.
+// Events handed to listeners: touches and keys.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ class Touch;
 
 class Event {
 public:
-    enum class Type { TOUCH, KEYBOARD, CUSTOM };
+    enum class Type { TOUCH, KEYBOARD };
 
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
@@ -76,18 +76,6 @@ public:
 private:
     KeyCode key_;
     bool pressed_;
-};
-
-class EventCustom : public Event {
-public:
-    explicit EventCustom(std::string name, void* userData = nullptr)
-        : Event(Type::CUSTOM), name_(std::move(name)), userData_(userData) {}
-    const std::string& getEventName() const { return name_; }
-    void* getUserData() const { return userData_; }
-
-private:
-    std::string name_;
-    void* userData_;
 };
 
 }  // namespace engine

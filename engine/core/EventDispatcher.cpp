@@ -49,13 +49,6 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(
-    const std::string& eventName, std::function<void(EventCustom*)> callback) {
-    EventListenerCustom* listener = EventListenerCustom::create(eventName, std::move(callback));
-    if (listener) addEventListenerWithFixedPriority(listener, 1);
-    return listener;
-}
-
 void EventDispatcher::unregister(EventListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
@@ -82,17 +75,6 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
     if (recursive) {
         for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
     }
-}
-
-void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
-    std::vector<EventListener*> doomed;
-    for (EventListener* listener : listeners_) {
-        if (listener->type_ == EventListener::Type::CUSTOM &&
-            static_cast<EventListenerCustom*>(listener)->getEventName() == eventName) {
-            doomed.push_back(listener);
-        }
-    }
-    for (EventListener* listener : doomed) unregister(listener);
 }
 
 void EventDispatcher::removeAllEventListeners() {
@@ -219,26 +201,6 @@ void EventDispatcher::dispatchKeyboardEvent(EventKeyboard::KeyCode key, bool pre
         event.setCurrentTarget(listener->getSceneGraphNode());
         const auto& handler = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (handler) handler(key, &event);
-        if (event.isStopped()) break;
-    }
-    for (EventListener* listener : listeners) listener->release();
-}
-
-void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
-    std::vector<EventListener*> listeners;
-    for (EventListener* listener : orderedListeners(EventListener::Type::CUSTOM)) {
-        if (static_cast<EventListenerCustom*>(listener)->getEventName() == eventName) {
-            listeners.push_back(listener);
-        }
-    }
-    if (listeners.empty()) return;
-    for (EventListener* listener : listeners) listener->retain();
-    EventCustom event(eventName, userData);
-    for (EventListener* base : listeners) {
-        if (!canReceive(base)) continue;
-        auto* listener = static_cast<EventListenerCustom*>(base);
-        event.setCurrentTarget(listener->getSceneGraphNode());
-        if (listener->onEvent) listener->onEvent(&event);
         if (event.isStopped()) break;
     }
     for (EventListener* listener : listeners) listener->release();

@@ -1,4 +1,4 @@
-// EventDispatcher: delivers touches, keys and custom events to registered listeners.
+// EventDispatcher: delivers touches and keys to registered listeners.
 //
 // Order: fixed-priority listeners below 0 (lowest first), then scene-graph listeners with the
 // node in front first (the reverse of drawing order: later siblings and higher z-orders first,
@@ -14,7 +14,7 @@
 // is destroyed.
 //
 // Input switch: while disabled (during scene transitions), and while a scene change is pending,
-// touch and key events are dropped; custom events still go out. At most limits::kTouchesDown
+// touch and key events are dropped. At most limits::kTouchesDown
 // touches are down at once; a touch beyond them is ignored for its whole life.
 #pragma once
 
@@ -41,11 +41,8 @@ public:
     // The dispatcher retains the listener until it is removed. A listener can be registered once.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);  // != 0
-    EventListenerCustom* addCustomEventListener(const std::string& eventName,
-                                                std::function<void(EventCustom*)> callback);
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node, bool recursive = false);
-    void removeCustomEventListeners(const std::string& eventName);
     void removeAllEventListeners();
     size_t getListenerCount() const { return listeners_.size(); }
 
@@ -57,7 +54,6 @@ public:
     void dispatchTouch(EventTouch::EventCode code, int touchId, const Vec2& location,
                        const Vec2& locationInView);
     void dispatchKeyboardEvent(EventKeyboard::KeyCode key, bool pressed);
-    void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
 
     // The touches currently down.
     size_t getActiveTouchCount() const { return touches_.size(); }

@@ -16,16 +16,4 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return createWithInit<EventListenerKeyboard>();
 }
 
-EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
-                                                 std::function<void(EventCustom*)> callback) {
-    return createWithInit<EventListenerCustom>(eventName, std::move(callback));
-}
-
-bool EventListenerCustom::init(const std::string& eventName,
-                               std::function<void(EventCustom*)> callback) {
-    eventName_ = eventName;
-    onEvent = std::move(callback);
-    return true;
-}
-
 }  // namespace engine

@@ -1,5 +1,6 @@
-// Event listeners: a touch listener that takes touches one by one, a keyboard listener and a
-// listener for named custom events. Register them with the EventDispatcher, which retains them.
+// Event listeners: a touch listener that takes touches one by one and a keyboard listener.
+// Register them with the EventDispatcher, which retains them. Named events between parts of the
+// game go through the NotificationCenter.
 #pragma once
 
 #include <functional>
@@ -16,7 +17,7 @@ class Node;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, CUSTOM };
+    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD };
 
     Type getType() const { return type_; }
     // A disabled listener stays registered but receives nothing.
@@ -76,22 +77,6 @@ public:
 
     bool init() { return true; }
     EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
-};
-
-class EventListenerCustom : public EventListener {
-public:
-    static EventListenerCustom* create(const std::string& eventName,
-                                       std::function<void(EventCustom*)> callback);
-
-    const std::string& getEventName() const { return eventName_; }
-    std::function<void(EventCustom*)> onEvent;
-
-    bool init(const std::string& eventName, std::function<void(EventCustom*)> callback);
-    EventListenerCustom() : EventListener(Type::CUSTOM) {}
-
-private:
-
-    std::string eventName_;
 };
 
 }  // namespace engine

@@ -57,6 +57,9 @@ int NotificationCenter::removeAllObservers(Ref* target) {
 }
 
 void NotificationCenter::postNotification(const std::string& name, Ref* object) {
+    // The director posts twice a step: most names have nobody listening.
+    auto listening = [&](const auto& observer) { return observer->name == name; };
+    if (std::none_of(observers_.begin(), observers_.end(), listening)) return;
     std::vector<std::shared_ptr<Observer>> snapshot = observers_;
     for (const auto& observer : snapshot) {
         if (observer->removed || observer->name != name) continue;

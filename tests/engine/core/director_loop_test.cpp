@@ -8,6 +8,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Limits.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/scene/Layer.h"
 #include "tests/engine/core/EngineFixture.h"
 
@@ -192,11 +193,13 @@ TEST_F(LoopTest, SceneChangeEndsTheCatchUpAndDropsTheBacklog) {
 TEST_F(LoopTest, BeforeAndAfterUpdateEventsFrameEveryStep) {
     settle();
     std::string trace;
-    EventDispatcher* events = director()->getEventDispatcher();
-    events->addCustomEventListener(Director::EVENT_BEFORE_UPDATE, [&](EventCustom*) { trace += '<'; });
-    events->addCustomEventListener(Director::EVENT_AFTER_UPDATE, [&](EventCustom*) { trace += '>'; });
+    struct Hearer : Ref {} hearer;
+    NotificationCenter* center = NotificationCenter::getInstance();
+    center->addObserver(&hearer, [&](Ref*) { trace += '<'; }, Director::EVENT_BEFORE_UPDATE, nullptr);
+    center->addObserver(&hearer, [&](Ref*) { trace += '>'; }, Director::EVENT_AFTER_UPDATE, nullptr);
     scheduler()->scheduleUpdate(&trace, 1, false, [&](float) { trace += 's'; });
     frame(3 * kStep);
+    center->removeAllObservers(&hearer);
     EXPECT_EQ(trace, "<s><s><s>");
 }
 
