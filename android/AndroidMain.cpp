@@ -1,7 +1,7 @@
 #include "android/AndroidMain.h"
 #include "engine/core/Application.h"
 
-#include "engine/services/JniHelper.h"
+#include "platform/JniHelper.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -37,8 +37,8 @@ void AndroidAppInit(JNIEnv*) {
 }
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    engine::JniHelper::setJavaVM(vm);
-    JNIEnv* env = engine::JniHelper::getEnv();
+    JniHelper::setJavaVM(vm);
+    JNIEnv* env = JniHelper::getEnv();
     if (!env) return JNI_ERR;
     AndroidAppInit(env);
     return JNI_VERSION_1_6;

@@ -1,4 +1,4 @@
-#include "engine/services/JniHelper.h"
+#include "platform/JniHelper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string_view>
 
-namespace engine {
 namespace {
 
 std::atomic<JavaVM*> g_javaVM{nullptr};
@@ -324,5 +323,3 @@ jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& text) {
     return env->NewString(reinterpret_cast<const jchar*>(units.data()),
                           static_cast<jsize>(units.size()));
 }
-
-}  // namespace engine
