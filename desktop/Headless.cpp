@@ -17,7 +17,6 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/scene/Texture2D.h"
 #include "platform/ObjCalls.h"
 
 namespace desktop {
@@ -36,7 +35,6 @@ public:
 
     ~HeadlessSession() {
         engine::Director::getInstance()->setRenderer(nullptr);
-        if (shooter_) engine::Texture2D::forgetRenderer(shooter_.get());
         engine::Director::getInstance()->setClock(nullptr);
         engine::AudioEngine::end();
     }

@@ -20,7 +20,6 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/scene/Texture2D.h"
 
 namespace desktop {
 namespace {
@@ -326,7 +325,6 @@ int runWindow(const Options& options) {
         }
     }
     engine::Director::getInstance()->setRenderer(nullptr);
-    engine::Texture2D::forgetRenderer(renderer.get());
     engine::AudioEngine::end();
     renderer.reset();
     SDL_DestroyWindow(window);

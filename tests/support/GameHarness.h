@@ -1,6 +1,6 @@
 // A running engine for tests of game code: a view of a chosen frame and design size, a manual
-// clock moving one fixed step per frame, no drawing, touches at design points, and a writable
-// folder of the test run's own.
+// clock moving one fixed step per frame, no drawing, pictures and fonts read as the launcher
+// reads them, touches at design points, and a writable folder of the test run's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/DesktopMedia.h"
 
 class GameHarness : public ::testing::Test {
 protected:
@@ -28,6 +29,7 @@ protected:
         director()->reset();
         director()->setClock(&clock);
         director()->setRenderer(nullptr);
+        useDesktopMedia();
         engine::GLView* view = engine::GLView::createWithFrameSize("test", engine::Size(designW * 5, designH * 5));
         view->setDesignResolutionSize(designW, designH, engine::ResolutionPolicy::SHOW_ALL);
         director()->setOpenGLView(view);

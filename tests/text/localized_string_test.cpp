@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/services/FileUtils.h"
 #include "tests/text/TextTestSupport.h"
 
@@ -39,6 +41,7 @@ protected:
         savedPaths_ = files_->getSearchPaths();
         files_->setSearchPaths({dir_.path()});
         files_->purgeCachedEntries();
+        engine::setDeviceLocale(std::make_unique<engine::SdlDeviceLocale>());
         SetDeviceLocale("en_US.UTF-8");
         LocalizedString::Destroy();
     }

@@ -38,6 +38,7 @@ Texture2D* textureOf(int w, int h, const rendertest::PixelFn& fn) {
 class SpriteDrawTest : public ::testing::Test {
 protected:
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(40, 24);
+    void SetUp() override { useDesktopMedia(); }
     void TearDown() override {
         engine::SpriteFrameCache::destroyInstance();
         engine::TextureCache::destroyInstance();

@@ -47,6 +47,7 @@ TextImage referenceRender(const char* font, int size, const char* utf8, const ch
 
 class TextRenderTest : public ::testing::Test {
 protected:
+    void SetUp() override { useDesktopMedia(); }
     void TearDown() override { text::closeFonts(); }
 };
 

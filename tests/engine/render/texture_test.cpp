@@ -18,7 +18,10 @@ using engine::TextureCache;
 class TextureFilesTest : public ::testing::Test {
 protected:
     rendertest::ScratchDir dir;
-    void SetUp() override { FileUtils::getInstance()->setSearchPaths({dir.path()}); }
+    void SetUp() override {
+        useDesktopMedia();
+        FileUtils::getInstance()->setSearchPaths({dir.path()});
+    }
     void TearDown() override {
         SpriteFrameCache::destroyInstance();
         TextureCache::destroyInstance();
