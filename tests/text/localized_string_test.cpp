@@ -110,6 +110,14 @@ TEST_F(LocalizedStringTest, DeviceLanguagePicksTheStringTable) {
     }
 }
 
+TEST_F(LocalizedStringTest, WithoutADeviceLocaleTheFirstStringTableIsTaken) {
+    engine::setDeviceLocale(nullptr);
+    SetDeviceLocale("ja_JP.UTF-8");   // nobody asks the system
+    EXPECT_TRUE(LocalizedString::Create());
+    EXPECT_EQ(LocalizedString::Share()->GetLanguage(), 0);
+    EXPECT_EQ(LocalizedString::Share()->GetResourcesPath(), "EN");
+}
+
 TEST_F(LocalizedStringTest, LanguageTableStartsAtTheKeyColumn) {
     ASSERT_EQ(g_pLocalizedString, nullptr);
     ASSERT_TRUE(LocalizedString::Create("lang.csv"));
