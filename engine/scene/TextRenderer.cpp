@@ -207,9 +207,8 @@ bool render(const std::string& fontPath, const std::string& utf8, const TextStyl
     Font* font = fontStore().get(fontPath, pointsOf(style.fontSize));
     if (!font) return false;
     TextImage plain;
-    if (!font->render(utf8, scriptOfText(decodeUtf8(utf8)).code, std::max(0, style.wrapWidth), style.align, plain) ||
-        plain.empty())
-        return false;
+    const char* script = scriptOfText(decodeUtf8(utf8)).code;
+    if (!font->render(utf8, script, style.wrapWidth, style.align, plain) || plain.empty()) return false;
     out = style.outlineWidth > 0 ? withOutline(plain, style.outlineWidth, style.outlineColor) : std::move(plain);
     return true;
 }
@@ -233,7 +232,9 @@ std::string systemFontPath(const std::string& name, const std::string& utf8) {
     return path;
 }
 
-void setFontRasterizer(std::unique_ptr<FontRasterizer> rasterizer) { fontStore().setRasterizer(std::move(rasterizer)); }
+void setFontRasterizer(std::unique_ptr<FontRasterizer> rasterizer) {
+    fontStore().setRasterizer(std::move(rasterizer));
+}
 
 void setSystemFonts(std::unique_ptr<SystemFonts> fonts) {
     SystemFontChoices& lookup = systemFonts();
