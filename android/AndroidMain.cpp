@@ -2,7 +2,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/EngineContext.h"
 
-#include "engine/services/JniHelper.h"
+#include "platform/JniHelper.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -42,8 +42,8 @@ void AndroidAppInit(JNIEnv*) {
 }
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    engine::JniHelper::setJavaVM(vm);
-    JNIEnv* env = engine::JniHelper::getEnv();
+    JniHelper::setJavaVM(vm);
+    JNIEnv* env = JniHelper::getEnv();
     if (!env) return JNI_ERR;
     makeEngineServices();
     AndroidAppInit(env);

@@ -17,4 +17,3 @@ function(tavomi_public_headers target)
   endforeach()
   target_include_directories(${target} PUBLIC "${root}")
 endfunction()
-

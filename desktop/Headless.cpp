@@ -18,7 +18,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/scene/Texture2D.h"
 #include "platform/ObjCalls.h"
 
 namespace desktop {
@@ -37,7 +36,6 @@ public:
 
     ~HeadlessSession() {
         engine::Director::getInstance()->setRenderer(nullptr);
-        if (shooter_) engine::Texture2D::forgetRenderer(shooter_.get());
         engine::Director::getInstance()->setClock(nullptr);
     }
 

@@ -21,7 +21,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/scene/Texture2D.h"
 
 namespace desktop {
 namespace {
@@ -282,7 +281,6 @@ int playInWindow(const Options& options, std::ofstream& recording) {
         }
     }
     engine::Director::getInstance()->setRenderer(nullptr);
-    engine::Texture2D::forgetRenderer(renderer.get());
     renderer.reset();
     SDL_DestroyWindow(window);
     return status;

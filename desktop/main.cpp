@@ -2,12 +2,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/GameApp.h"
 #include "desktop/Headless.h"
 #include "desktop/Launcher.h"
 #include "desktop/Options.h"
 #include "desktop/Window.h"
+#include "engine/backend/fontconfig/FontconfigFonts.h"
+#include "engine/backend/sdlmedia/SdlMedia.h"
+#include "engine/scene/TextRenderer.h"
 
 int main(int argc, char** argv) {
     desktop::Options options;
@@ -31,6 +35,9 @@ int main(int argc, char** argv) {
                      dataDir.c_str());
         return 1;
     }
+    // The window and the headless run read pictures, fonts and the locale alike.
+    engine::installSdlMedia();
+    engine::text::setSystemFonts(std::make_unique<engine::FontconfigFonts>());
     if (!options.headless) return desktop::runWindow(options);
 
     if (options.script.empty() || options.script == "-") return desktop::runHeadless(options, std::cin);

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <optional>
 
-#include "engine/services/JniHelper.h"
+#include "platform/JniHelper.h"
 #include "settings/BridgeSettings.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -19,9 +19,6 @@
 #include <sys/wait.h>
 extern char** environ;
 #endif
-
-using engine::JniArg;
-using engine::JniHelper;
 
 namespace ObjCalls {
 
@@ -149,7 +146,7 @@ void ReportAchievement(int value, const char* achievementId) {
 
 std::vector<std::string> takeCallLog() {
     std::vector<std::string> lines;
-    for (const engine::JniCallRecord& record : JniHelper::takeCallRecords()) {
+    for (const JniCallRecord& record : JniHelper::takeCallRecords()) {
         lines.push_back(record.toJson());
     }
     return lines;

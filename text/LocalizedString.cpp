@@ -1,12 +1,12 @@
 #include "text/LocalizedString.h"
 
-#include <SDL.h>
 #include <strings.h>
 
 #include <climits>
 #include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/services/DeviceLocale.h"
 #include "engine/services/FileUtils.h"
 #include "text/xnCSVReader.h"
 #include "text/xnExtstrMini.h"
@@ -25,13 +25,8 @@ std::string StringTableFileName(int language) {
 
 // The device's first preferred locale, as the platform layer reports it.
 int DeviceStringTableLanguage() {
-    SDL_Locale* locales = SDL_GetPreferredLocales();
-    int language = 0;
-    if (locales && locales[0].language) {
-        language = StringTableLanguageOf(locales[0].language, locales[0].country);
-    }
-    SDL_free(locales);
-    return language;
+    const engine::Locale locale = engine::preferredLocale();
+    return StringTableLanguageOf(locale.language.c_str(), locale.country.c_str());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "desktop/SdlInput.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
@@ -173,6 +174,7 @@ int main() {
     }
     if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open())
         engine::AudioEngine::getInstance()->setBackend(std::move(audio));
+    engine::installSdlMedia();   // no system fonts: a page may read none
 
     desktop::Options options;
     options.dataDir = kDataDir;

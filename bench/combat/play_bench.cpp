@@ -17,6 +17,7 @@
 #include "combat/RxnPlayLayer.h"
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
+#include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -106,6 +107,7 @@ private:
 };
 
 void prepareContent() {
+    engine::installSdlMedia();
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(TAVOMI_BENCH_DATA_DIR);
     files->setSearchPaths({"Data", "Data/TavomiData", "Data/fonts"});

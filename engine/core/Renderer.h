@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -22,9 +23,17 @@ struct Vertex {
     uint8_t r, g, b, a;        // multiplied with the texel; straight (not premultiplied) alpha
 };
 
+class Renderer;
+// Null once the renderer has been destroyed.
+using RendererHandle = std::weak_ptr<Renderer* const>;
+
 class Renderer {
 public:
+    Renderer() = default;
     virtual ~Renderer() = default;
+    // A renderer is one set of textures: a copy would share ids it does not own.
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
     // Straight-alpha RGBA8 pixels, row-major from the top row. Returns 0 on failure.
     virtual TextureId createTexture(int width, int height, const uint8_t* rgba) = 0;
@@ -46,6 +55,17 @@ public:
     // Asks a backend that keeps no pixels to read the next finished frame back for readPixels
     // (a window's screenshot). Backends that keep every frame need no notice.
     virtual void keepNextFrame() {}
+
+    // A handle on this renderer that knows when the renderer has gone. Whatever keeps ids of a
+    // renderer (a texture) keeps its handle with them, so it never calls a renderer that has
+    // gone nor takes a newer one at the same address for it.
+    RendererHandle handle() const { return self_; }
+    bool isRendererOf(const RendererHandle& handle) const {
+        return !handle.owner_before(self_) && !self_.owner_before(handle);
+    }
+
+private:
+    std::shared_ptr<Renderer* const> self_ = std::make_shared<Renderer* const>(this);
 };
 
 }  // namespace engine

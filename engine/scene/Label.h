@@ -2,8 +2,8 @@
 // changes (never per frame).
 //
 // Two kinds: TrueType labels from a font file found through FileUtils, and system-font labels
-// whose face fontconfig picks for the text's script (see TextRenderer.h; "0" or "" is the
-// platform default). The content size is the rendered text's size in font pixels, or the
+// whose face the platform's fonts give for the text's script (see TextRenderer.h; "0" or "" is
+// the platform default). The content size is the rendered text's size in font pixels, or the
 // dimensions when they are given (then the text sits in that box by its alignments; a width
 // wraps the lines, a zero height follows the text). The glyphs are white, tinted by the node's
 // colour; an outline keeps its own colour under that tint. Filtering: linear unless

@@ -1,12 +1,8 @@
 #include "engine/scene/TextRenderer.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,7 +11,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "engine/services/FileUtils.h"
-#include "engine/scene/SystemFonts.h"
 
 namespace engine {
 namespace text {
@@ -58,18 +53,28 @@ const Script& scriptOfText(const std::vector<uint32_t>& codepoints) {
     return common;
 }
 
-// Open fonts and the bytes they are read from (SDL_ttf reads the bytes for as long as a font is
-// open). Lives until closeFonts() or the end of the process.
+// Open fonts, the bytes they are read from (a font may read them for as long as it is open)
+// and the rasteriser that opened them. Lives until the process ends.
 class FontStore {
 public:
     ~FontStore() { close(); }
 
-    TTF_Font* get(const std::string& path, int points) {
+    void setRasterizer(std::unique_ptr<FontRasterizer> rasterizer) {
+        close();
+        rasterizer_ = std::move(rasterizer);
+        toldMissing_ = false;
+    }
+
+    Font* get(const std::string& path, int points) {
         auto key = std::make_pair(path, points);
         auto found = fonts_.find(key);
-        if (found != fonts_.end()) return found->second;
-        if (damaged_.count(path) || (!TTF_WasInit() && TTF_Init() != 0)) return nullptr;
-        started_ = true;
+        if (found != fonts_.end()) return found->second.get();
+        if (damaged_.count(path)) return nullptr;
+        if (!rasterizer_) {
+            if (!toldMissing_) log("TextRenderer: no font rasteriser is installed: no text can be drawn");
+            toldMissing_ = true;
+            return nullptr;
+        }
         auto& bytes = bytes_[path];
         if (!bytes) {
             Data data = FileUtils::getInstance()->getDataFromFile(path, limits::kFontFileBytes);
@@ -79,31 +84,29 @@ public:
             }
             bytes = std::make_unique<std::vector<uint8_t>>(data.takeBuffer());
         }
-        TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1, points);
+        std::string error;
+        std::unique_ptr<Font> font = rasterizer_->open(*bytes, points, error);
         if (!font) {
-            log("TextRenderer: \"%s\" is damaged or not a font (%s)", path.c_str(), TTF_GetError());
+            log("TextRenderer: \"%s\" is damaged or not a font (%s)", path.c_str(), error.c_str());
             bytes_.erase(path);
             damaged_.insert(path);   // said once: every label in this font would ask again
             return nullptr;
         }
-        fonts_[key] = font;
-        return font;
+        return (fonts_[key] = std::move(font)).get();
     }
 
     void close() {
-        for (auto& entry : fonts_) TTF_CloseFont(entry.second);
-        fonts_.clear();
+        fonts_.clear();   // before the bytes they read
         bytes_.clear();
         damaged_.clear();
-        if (started_) TTF_Quit();
-        started_ = false;
     }
 
 private:
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::unique_ptr<FontRasterizer> rasterizer_;   // outlives the fonts it opened
     std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> bytes_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fonts_;
     std::set<std::string> damaged_;
-    bool started_ = false;
+    bool toldMissing_ = false;
 };
 
 FontStore& fontStore() {
@@ -111,21 +114,15 @@ FontStore& fontStore() {
     return store;
 }
 
-bool surfaceToImage(SDL_Surface* surface, TextImage& out) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return false;
-    out.width = rgba->w;
-    out.height = rgba->h;
-    out.rgba.resize(size_t(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int row = 0; row < rgba->h; ++row) {
-        std::memcpy(&out.rgba[size_t(row) * rgba->w * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * rgba->pitch,
-                    size_t(rgba->w) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return true;
+// The installed system-font lookup and the face it chose for each family and script.
+struct SystemFontChoices {
+    std::unique_ptr<SystemFonts> fonts;
+    std::map<std::string, std::string> chosen;
+};
+
+SystemFontChoices& systemFonts() {
+    static SystemFontChoices choices;
+    return choices;
 }
 
 // Puts an outline of `width` pixels (the glyphs' coverage grown by a disc) behind the text.
@@ -190,21 +187,11 @@ bool render(const std::string& fontPath, const std::string& utf8, const TextStyl
             TextImage& out) {
     out = TextImage();
     if (utf8.empty() || fontPath.empty()) return false;
-    TTF_Font* font = fontStore().get(fontPath, pointsOf(style.fontSize));
+    Font* font = fontStore().get(fontPath, pointsOf(style.fontSize));
     if (!font) return false;
-    const Script& script = scriptOfText(decodeUtf8(utf8));
-    TTF_SetFontScriptName(font, script.code);
-    TTF_SetFontDirection(font, TTF_DIRECTION_LTR);   // every script the game writes in
-    TTF_SetFontWrappedAlign(font, style.align == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
-                                  : style.align == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                         : TTF_WRAPPED_ALIGN_LEFT);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), SDL_Color{255, 255, 255, 255},
-                                                         uint32_t(std::max(0, style.wrapWidth)));
-    if (!surface) return false;
     TextImage plain;
-    bool ok = surfaceToImage(surface, plain);
-    SDL_FreeSurface(surface);
-    if (!ok || plain.empty()) return false;
+    const char* script = scriptOfText(decodeUtf8(utf8)).code;
+    if (!font->render(utf8, script, style.wrapWidth, style.align, plain) || plain.empty()) return false;
     out = style.outlineWidth > 0 ? withOutline(plain, style.outlineWidth, style.outlineColor) : std::move(plain);
     return true;
 }
@@ -217,19 +204,30 @@ std::string systemFontPath(const std::string& name, const std::string& utf8) {
     std::string family = (name == "0" || looksLikeFontFile(name)) ? std::string() : name;
     std::vector<uint32_t> codepoints = decodeUtf8(utf8);
     const Script& script = scriptOfText(codepoints);
+    SystemFontChoices& lookup = systemFonts();
+    if (!lookup.fonts) return "";
     // One lookup per family and script: later texts of the same script take the same face.
-    static std::map<std::string, std::string> chosen;
     std::string key = family + '\n' + script.code;
-    auto found = chosen.find(key);
-    if (found != chosen.end()) return found->second;
-    std::string path = findSystemFont(family, codepoints, script.lang);
-    if (!path.empty()) chosen.emplace(key, path);
+    auto found = lookup.chosen.find(key);
+    if (found != lookup.chosen.end()) return found->second;
+    std::string path = lookup.fonts->find(family, codepoints, script.lang);
+    if (!path.empty()) lookup.chosen.emplace(key, path);
     return path;
+}
+
+void setFontRasterizer(std::unique_ptr<FontRasterizer> rasterizer) {
+    fontStore().setRasterizer(std::move(rasterizer));
+}
+
+void setSystemFonts(std::unique_ptr<SystemFonts> fonts) {
+    SystemFontChoices& lookup = systemFonts();
+    lookup.chosen.clear();
+    lookup.fonts = std::move(fonts);
 }
 
 void closeFonts() {
     fontStore().close();
-    releaseSystemFonts();
+    if (SystemFonts* fonts = systemFonts().fonts.get()) fonts->release();
 }
 
 }  // namespace text

@@ -1,30 +1,26 @@
-// TextRenderer: text to pixels with SDL_ttf (FreeType + HarfBuzz), and font lookup.
+// TextRenderer: text to pixels, and font lookup, over what the platform supplies.
 //
 // Fonts are read through FileUtils (so the resource archive can hold them) and opened once per
-// file and point size. Each text is shaped left to right with the script of its first letter
-// that not all scripts share (Latin, Thai, Hangul, Han, kana: Thai shapes only with its script
-// set).
+// file and point size by the installed FontRasterizer. Each text is shaped left to right with
+// the script of its first letter that not all scripts share (Latin, Thai, Hangul, Han, kana:
+// Thai shapes only with its script set).
 // System fonts: the name "0" or "" is the platform default; any other name is a font file when
-// FileUtils finds one, else a family name. Either way fontconfig picks a face that covers the
-// text's characters.
+// FileUtils finds one, else a family name. Either way the installed SystemFonts picks a face
+// that covers the text's characters.
+// Without a rasteriser no text renders (and the log says so once); without system fonts no
+// system font is found.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/scene/FontRasterizer.h"
+#include "engine/scene/SystemFonts.h"
 
 namespace engine {
-
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
-
-struct TextImage {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;   // straight alpha, top row first
-    bool empty() const { return width == 0 || height == 0; }
-};
 
 struct TextStyle {
     float fontSize = 12;
@@ -35,6 +31,11 @@ struct TextStyle {
 };
 
 namespace text {
+
+// What opens and draws fonts from now on; the fonts open so far are closed first. Null: none.
+void setFontRasterizer(std::unique_ptr<FontRasterizer> rasterizer);
+// Where system fonts are found from now on; earlier choices are forgotten. Null: none.
+void setSystemFonts(std::unique_ptr<SystemFonts> fonts);
 
 // Renders `utf8` in white (labels tint it) on transparent pixels, the outline around it.
 // False for an empty text, an unreadable font or a text the font cannot render.
@@ -50,7 +51,7 @@ std::string systemFontPath(const std::string& name, const std::string& utf8);
 // ISO 15924 code of the script the text is shaped with ("Thai", "Latn", "Hang", ...).
 const char* scriptOf(const std::string& utf8);
 
-// Closes every open font and lets fontconfig go; the next use opens them again.
+// Closes every open font and lets the system-font lookup go; the next use opens them again.
 void closeFonts();
 
 }  // namespace text

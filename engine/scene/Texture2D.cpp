@@ -1,10 +1,6 @@
 #include "engine/scene/Texture2D.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstring>
-#include <unordered_set>
 
 #include "engine/base/Limits.h"
 
@@ -27,30 +23,22 @@ bool isPngOfSaneSize(const uint8_t* bytes, size_t size) {
            height <= uint32_t(limits::kImageSide);
 }
 
-// Every texture alive, so a dying renderer can be forgotten by all. Main thread only.
-std::unordered_set<Texture2D*>& liveTextures() {
-    static std::unordered_set<Texture2D*> textures;
-    return textures;
+std::unique_ptr<ImageDecoder>& installedDecoder() {
+    static std::unique_ptr<ImageDecoder> decoder;
+    return decoder;
 }
 }  // namespace
 
+void Texture2D::setImageDecoder(std::unique_ptr<ImageDecoder> decoder) { installedDecoder() = std::move(decoder); }
+
+ImageDecoder* Texture2D::getImageDecoder() { return installedDecoder().get(); }
+
 Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size) {
-    if (!bytes || size > size_t(INT32_MAX) || !isPngOfSaneSize(bytes, size)) return nullptr;
-    SDL_Surface* decoded = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes, int(size)), 1, "PNG");
-    if (!decoded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) return nullptr;
-    std::vector<uint8_t> pixels(size_t(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int row = 0; row < rgba->h; ++row) {
-        std::memcpy(&pixels[size_t(row) * rgba->w * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * rgba->pitch,
-                    size_t(rgba->w) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    int width = rgba->w, height = rgba->h;
-    SDL_FreeSurface(rgba);
+    ImageDecoder* decoder = getImageDecoder();
+    if (!decoder || !bytes || !isPngOfSaneSize(bytes, size)) return nullptr;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!decoder->decodePng(bytes, size, width, height, pixels)) return nullptr;
     return createWithPixels(width, height, std::move(pixels));
 }
 
@@ -63,27 +51,23 @@ bool Texture2D::init(int width, int height, std::vector<uint8_t> rgba) {
     width_ = width;
     height_ = height;
     pixels_ = std::move(rgba);
-    liveTextures().insert(this);
     return true;
 }
 
-Texture2D::~Texture2D() {
-    releaseBackend();
-    liveTextures().erase(this);
-}
+Texture2D::~Texture2D() { releaseBackend(); }
 
 void Texture2D::releaseBackend() {
-    if (renderer_ && backendId_) renderer_->destroyTexture(backendId_);
-    renderer_ = nullptr;
+    if (auto renderer = renderer_.lock(); renderer && backendId_) (*renderer)->destroyTexture(backendId_);
+    renderer_.reset();
     backendId_ = 0;
 }
 
 TextureId Texture2D::backendTexture(Renderer& renderer) {
-    if (renderer_ != &renderer) {
+    if (!renderer.isRendererOf(renderer_)) {
         releaseBackend();
         backendId_ = renderer.createTexture(width_, height_, pixels_.data());
         if (!backendId_) return 0;
-        renderer_ = &renderer;
+        renderer_ = renderer.handle();
         renderer.setTextureLinear(backendId_, linear_);
     }
     return backendId_;
@@ -91,16 +75,7 @@ TextureId Texture2D::backendTexture(Renderer& renderer) {
 
 void Texture2D::setLinear(bool linear) {
     linear_ = linear;
-    if (renderer_ && backendId_) renderer_->setTextureLinear(backendId_, linear);
-}
-
-void Texture2D::forgetRenderer(const Renderer* renderer) {
-    for (Texture2D* texture : liveTextures()) {
-        if (texture->renderer_ == renderer) {
-            texture->renderer_ = nullptr;
-            texture->backendId_ = 0;
-        }
-    }
+    if (auto renderer = renderer_.lock(); renderer && backendId_) (*renderer)->setTextureLinear(backendId_, linear);
 }
 
 }  // namespace engine

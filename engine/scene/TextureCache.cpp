@@ -34,6 +34,10 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto found = textures_.find(key);
     if (found != textures_.end()) return found->second;
     if (damaged_.count(key)) return nullptr;   // said once
+    if (!Texture2D::getImageDecoder()) {
+        log("TextureCache: \"%s\" not loaded: no image decoder is installed", key.c_str());
+        return nullptr;
+    }
     Data data = FileUtils::getInstance()->getDataFromFile(key, limits::kImageFileBytes);
     if (data.isNull()) return nullptr;   // the file utility has said why
     Texture2D* texture = Texture2D::createWithImageData(data.bytes(), data.size());

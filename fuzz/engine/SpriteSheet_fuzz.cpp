@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
 #include "engine/base/Ref.h"
@@ -31,6 +32,7 @@ const std::string& Folder() {
         std::ofstream(pattern + "/sheet.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(kTexture), sizeof kTexture);
         engine::FileUtils::getInstance()->addSearchPath(pattern);
+        engine::installSdlMedia();   // the texture decodes as the launcher decodes it
         engine::setLogSink([](const std::string&) {});
         return pattern + "/";
     }();

@@ -10,6 +10,7 @@
 
 #include "app/ArchiveSettings.h"
 #include "app/ZipFileUtils.h"
+#include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
@@ -34,6 +35,7 @@ protected:
         files()->setDefaultResourceRootPath(data.path());
         files()->setSearchPaths({"Data"});
         logged.clear();
+        engine::installSdlMedia();
         engine::setLogSink([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override {

@@ -7,7 +7,6 @@
 #include "desktop/PausedCue.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/Texture2D.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -23,7 +22,6 @@ protected:
     void TearDown() override {
         director()->setRenderer(nullptr);
         GameHarness::TearDown();
-        engine::Texture2D::forgetRenderer(renderer.get());
     }
     // Pixels of the last drawn frame: how many are near white, and the colour at (x, y).
     struct Picture {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/services/JniHelper.h"
+#include "platform/JniHelper.h"
 #include "platform/ObjCalls.h"
 #include "settings/BridgeSettings.h"
 
@@ -154,7 +154,7 @@ TEST_F(ObjCallsDesktop, ChartboostSignatureIsMaskedInTheLog) {
 
     // The engine's own records, which a tool may print directly, are masked as well.
     ObjCalls::OpenURL(("https://x.test/" + upper).c_str());
-    const std::vector<engine::JniCallRecord> records = engine::JniHelper::takeCallRecords();
+    const std::vector<JniCallRecord> records = JniHelper::takeCallRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_FALSE(leaks(records[0].args[0].text));
     EXPECT_EQ(records[0].args[0].text, "https://x.test/****");
@@ -162,10 +162,10 @@ TEST_F(ObjCallsDesktop, ChartboostSignatureIsMaskedInTheLog) {
 
 TEST_F(ObjCallsDesktop, LogKeepsTheNewestRecordsWhenNobodyReadsIt) {
     const int extra = 10;
-    const int total = static_cast<int>(engine::JniHelper::kMaxCallRecords) + extra;
+    const int total = static_cast<int>(JniHelper::kMaxCallRecords) + extra;
     for (int k = 0; k < total; ++k) ObjCalls::ReportScore(k, "b");
     const std::vector<std::string> log = ObjCalls::takeCallLog();
-    ASSERT_EQ(log.size(), engine::JniHelper::kMaxCallRecords);
+    ASSERT_EQ(log.size(), JniHelper::kMaxCallRecords);
     EXPECT_EQ(log.front(), call("onReportScore", "(ILjava/lang/String;I)V",
                                 std::to_string(extra) + ",\"b\",0"));
     EXPECT_EQ(log.back(), call("onReportScore", "(ILjava/lang/String;I)V",

@@ -1,5 +1,5 @@
-// A running engine for tests of game code (see EngineHarness), with a writable folder of the
-// test run's own.
+// A running engine for tests of game code (see EngineHarness): pictures and fonts read as the
+// launcher reads them, and a writable folder of the test run's own.
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/FileUtils.h"
+#include "tests/support/DesktopMedia.h"
 #include "tests/support/EngineHarness.h"
 
 class GameHarness : public EngineHarness {
@@ -20,6 +21,7 @@ protected:
         userDir = std::filesystem::temp_directory_path() / ("tavomi-harness-" + std::to_string(::getpid()));
         std::filesystem::create_directories(userDir);
         engine::FileUtils::getInstance()->setWritablePath(userDir.string() + "/");
+        useDesktopMedia();
     }
     void TearDown() override {
         EngineHarness::TearDown();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/services/FileUtils.h"
 #include "tests/text/TextTestSupport.h"
 
@@ -39,6 +41,7 @@ protected:
         savedPaths_ = files_->getSearchPaths();
         files_->setSearchPaths({dir_.path()});
         files_->purgeCachedEntries();
+        engine::setDeviceLocale(std::make_unique<engine::SdlDeviceLocale>());
         SetDeviceLocale("en_US.UTF-8");
         LocalizedString::Destroy();
     }
@@ -105,6 +108,14 @@ TEST_F(LocalizedStringTest, DeviceLanguagePicksTheStringTable) {
         EXPECT_TRUE(LocalizedString::Create()) << "an instance exists";
         EXPECT_EQ(LocalizedString::Share(), service);
     }
+}
+
+TEST_F(LocalizedStringTest, WithoutADeviceLocaleTheFirstStringTableIsTaken) {
+    engine::setDeviceLocale(nullptr);
+    SetDeviceLocale("ja_JP.UTF-8");   // nobody asks the system
+    EXPECT_TRUE(LocalizedString::Create());
+    EXPECT_EQ(LocalizedString::Share()->GetLanguage(), 0);
+    EXPECT_EQ(LocalizedString::Share()->GetResourcesPath(), "EN");
 }
 
 TEST_F(LocalizedStringTest, LanguageTableStartsAtTheKeyColumn) {

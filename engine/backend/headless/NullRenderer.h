@@ -9,7 +9,6 @@ namespace engine {
 class NullRenderer : public Renderer {
 public:
     explicit NullRenderer(int width = 720, int height = 1280) : width_(width), height_(height) {}
-    ~NullRenderer() override;
 
     TextureId createTexture(int width, int height, const uint8_t* rgba) override;
     void destroyTexture(TextureId) override {}

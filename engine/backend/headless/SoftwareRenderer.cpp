@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/scene/Texture2D.h"
-
 namespace engine {
 
 namespace {
@@ -32,8 +30,6 @@ SoftwareRenderer::SoftwareRenderer(int width, int height) {
         resizeFrames(1, 1);
     }
 }
-
-SoftwareRenderer::~SoftwareRenderer() { Texture2D::forgetRenderer(this); }
 
 void SoftwareRenderer::resizeFrames(int width, int height) {
     width_ = width;

@@ -23,7 +23,6 @@ public:
     static constexpr int kMaxTextureSide = limits::kImageSide;
 
     SoftwareRenderer(int width, int height);   // a size outside 1..kMaxFrameSide gives 1 x 1
-    ~SoftwareRenderer() override;
 
     TextureId createTexture(int width, int height, const uint8_t* rgba) override;
     void destroyTexture(TextureId texture) override;

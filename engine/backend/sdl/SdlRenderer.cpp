@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "engine/scene/Texture2D.h"
-
 namespace engine {
 
 namespace {
@@ -35,7 +33,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SdlRenderer::~SdlRenderer() {
-    Texture2D::forgetRenderer(this);
     for (auto& entry : textures_) SDL_DestroyTexture(entry.second);
     SDL_DestroyRenderer(renderer_);
 }

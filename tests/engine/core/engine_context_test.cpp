@@ -68,6 +68,7 @@ public:
 class EngineContextTest : public ::testing::Test {
 protected:
     rendertest::ScratchDir dir;
+    void SetUp() override { useDesktopMedia(); }
 };
 
 TEST_F(EngineContextTest, EachServiceIsMadeAfterTheOnesBeforeItAndBeforeTheRest) {

@@ -17,6 +17,7 @@
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/base/Geometry.h"
 #include "engine/services/FileUtils.h"
+#include "tests/support/DesktopMedia.h"
 
 namespace rendertest {
 

@@ -23,6 +23,7 @@ class LabelTest : public ::testing::Test {
 protected:
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(320, 160);
     void SetUp() override {
+        useDesktopMedia();
         engine::FileUtils::getInstance()->setSearchPaths({"/usr/share/fonts/truetype/dejavu"});
     }
     void TearDown() override {

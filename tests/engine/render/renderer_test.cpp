@@ -36,6 +36,7 @@ void drawQuad(engine::Renderer& r, TextureId texture, float x0, float y0, float 
 class SoftwareRendererTest : public ::testing::Test {
 protected:
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(32, 16);
+    void SetUp() override { useDesktopMedia(); }
 
     TextureId texture(int w, int h, const rendertest::PixelFn& fn) {
         std::vector<uint8_t> rgba = rendertest::makePixels(w, h, fn);

@@ -1,8 +1,10 @@
-// Glyph rendering with SDL_ttf and system fonts through fontconfig.
+// Glyph rendering with SDL_ttf and system fonts through fontconfig, and without either.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/TextRenderer.h"
 
 namespace {
@@ -47,6 +49,7 @@ TextImage referenceRender(const char* font, int size, const char* utf8, const ch
 
 class TextRenderTest : public ::testing::Test {
 protected:
+    void SetUp() override { useDesktopMedia(); }
     void TearDown() override { text::closeFonts(); }
 };
 
@@ -134,6 +137,29 @@ TEST_F(TextRenderTest, NothingToRenderGivesFalse) {
     rendertest::ScratchDir dir;
     ASSERT_TRUE(rendertest::writeText(dir.file("fake.ttf"), "not a font"));
     EXPECT_FALSE(text::render(dir.file("fake.ttf"), "text", style, image));
+}
+
+TEST_F(TextRenderTest, WithoutTheirPlatformPartsTextsAndSystemFontsFailAndTheLogSaysSoOnce) {
+    std::vector<std::string> logged;
+    engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
+    text::setFontRasterizer(nullptr);
+    text::setSystemFonts(nullptr);
+    TextStyle style;
+    TextImage image;
+    EXPECT_FALSE(text::canOpen(kDejaVu, 20));
+    EXPECT_FALSE(text::render(kDejaVu, "Ready", style, image));
+    EXPECT_TRUE(image.empty());
+    EXPECT_EQ(engine::Label::createWithTTF("Ready", kDejaVu, 20), nullptr);
+    EXPECT_EQ(text::systemFontPath("0", "Ready"), "");
+    EXPECT_EQ(text::systemFontPath(kDejaVu, "Ready"), kDejaVu) << "a font file by name needs no lookup";
+    EXPECT_EQ(engine::Label::createWithSystemFont("Ready", "0", 20), nullptr);
+    engine::setLogSink(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("no font rasteriser"), std::string::npos) << logged[0];
+
+    useDesktopMedia();
+    EXPECT_TRUE(text::render(kDejaVu, "Ready", style, image)) << "the font is not kept as damaged";
+    EXPECT_FALSE(text::systemFontPath("0", "Ready").empty());
 }
 
 TEST_F(TextRenderTest, SystemFontCoversEachLanguagesScript) {

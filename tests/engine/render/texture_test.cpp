@@ -1,9 +1,13 @@
 // Image decoding, the texture cache, renderer lifetimes and sprite sheets.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "RenderTestSupport.h"
 #include "engine/backend/headless/NullRenderer.h"
+#include "engine/base/Log.h"
 #include "engine/core/EngineContext.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 
@@ -20,7 +24,10 @@ class TextureFilesTest : public ::testing::Test {
 protected:
     rendertest::ScratchDir dir;
     engine::EngineContext engine;
-    void SetUp() override { FileUtils::getInstance()->setSearchPaths({dir.path()}); }
+    void SetUp() override {
+        useDesktopMedia();
+        FileUtils::getInstance()->setSearchPaths({dir.path()});
+    }
 };
 
 TEST_F(TextureFilesTest, PngDecodesToStraightRgbaTopRowFirst) {
@@ -61,6 +68,22 @@ TEST_F(TextureFilesTest, CacheLoadsEachFileOnceAndRefusesWhatIsNotAnImage) {
     a->release();
 }
 
+TEST_F(TextureFilesTest, WithoutADecoderNoPictureLoadsAndTheLogSaysWhy) {
+    ASSERT_TRUE(rendertest::writeImage(dir.file("a.png"), 1, 1, [](int, int) { return Color4B(); }));
+    std::vector<std::string> logged;
+    engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
+    Texture2D::setImageDecoder(nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->addImage("a.png"), nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("no image decoder"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("a.png"), std::string::npos) << logged[0];
+
+    useDesktopMedia();
+    EXPECT_NE(TextureCache::getInstance()->addImage("a.png"), nullptr) << "not kept as damaged";
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(logged.size(), 1u);
+}
+
 TEST(Texture2DLifetime, TextureOutlivesTheRendererItWasUploadedTo) {
     Texture2D* t = Texture2D::createWithPixels(1, 1, {255, 0, 0, 255});
     ASSERT_NE(t, nullptr);
@@ -80,6 +103,68 @@ TEST(Texture2DLifetime, TextureOutlivesTheRendererItWasUploadedTo) {
     t->release();
     engine::AutoreleasePool::current().drain();
     EXPECT_EQ(Texture2D::createWithPixels(2, 2, {1, 2, 3}), nullptr) << "size does not match";
+}
+
+// What is asked of a renderer, kept where the renderer's going cannot take it.
+struct Tally {
+    int created = 0, destroyed = 0, filtered = 0;
+};
+class TallyRenderer : public engine::NullRenderer {
+public:
+    explicit TallyRenderer(Tally& tally) : tally_(tally) {}
+    engine::TextureId createTexture(int width, int height, const uint8_t* rgba) override {
+        ++tally_.created;
+        return NullRenderer::createTexture(width, height, rgba);
+    }
+    void destroyTexture(engine::TextureId) override { ++tally_.destroyed; }
+    void setTextureLinear(engine::TextureId, bool) override { ++tally_.filtered; }
+
+private:
+    Tally& tally_;
+};
+
+TEST(Texture2DLifetime, ARendererThatHasGoneIsNeverCalledAndOneAtItsAddressGetsItsOwnUpload) {
+    Texture2D* t = Texture2D::createWithPixels(1, 1, {255, 0, 0, 255});
+    ASSERT_NE(t, nullptr);
+    t->retain();
+    Tally gone, next;
+    // Both renderers in the same storage, one after the other: the texture cannot tell them
+    // apart by address.
+    alignas(TallyRenderer) unsigned char storage[sizeof(TallyRenderer)];
+    auto* first = new (storage) TallyRenderer(gone);
+    ASSERT_NE(t->backendTexture(*first), 0u);
+    first->~TallyRenderer();
+
+    t->setAliasTexParameters();   // nobody to tell
+    auto* second = new (storage) TallyRenderer(next);
+    ASSERT_EQ(static_cast<engine::Renderer*>(second), static_cast<engine::Renderer*>(first));
+    EXPECT_NE(t->backendTexture(*second), 0u);
+    EXPECT_NE(t->backendTexture(*second), 0u);   // the upload is kept
+    t->release();
+    engine::AutoreleasePool::current().drain();
+    EXPECT_EQ(gone.created, 1);
+    EXPECT_EQ(gone.destroyed, 0);
+    EXPECT_EQ(gone.filtered, 1) << "only the upload's own filtering";
+    EXPECT_EQ(next.created, 1);
+    EXPECT_EQ(next.destroyed, 1);
+    second->~TallyRenderer();
+}
+
+TEST(Texture2DLifetime, ASpriteOutlivesItsRendererAndDrawsInTheNext) {
+    Texture2D* blue = Texture2D::createWithPixels(1, 1, {0, 0, 255, 255});
+    ASSERT_NE(blue, nullptr);
+    engine::Sprite* sprite = engine::Sprite::createWithTexture(blue);
+    ASSERT_NE(sprite, nullptr);
+    sprite->retain();
+    sprite->setAnchorPoint(engine::Vec2(0, 0));
+    sprite->setScale(4);
+    for (int frame = 0; frame < 2; ++frame) {
+        auto renderer = engine::createSoftwareRenderer(4, 4);
+        EXPECT_COLOR_NEAR(rendertest::drawAlone(*renderer, sprite).at(2, 2), Color4B(0, 0, 255, 255))
+            << "renderer " << frame;
+    }
+    sprite->release();   // and its texture with it, after both renderers
+    engine::AutoreleasePool::current().drain();
 }
 
 // A sheet in a subfolder with frames of every shape the packer writes.

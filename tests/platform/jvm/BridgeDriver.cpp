@@ -8,7 +8,7 @@
 
 #include "android/AndroidMain.h"
 #include "engine/core/Application.h"
-#include "engine/services/JniHelper.h"
+#include "platform/JniHelper.h"
 #include "platform/ObjCalls.h"
 
 namespace {
@@ -90,7 +90,7 @@ DRIVER(jobjectArray, takeCallLog)(JNIEnv* env, jclass) {
     env->DeleteLocalRef(stringClass);
     if (!array) return nullptr;
     for (size_t k = 0; k < lines.size(); ++k) {
-        jstring line = engine::JniHelper::newStringUTF8(env, lines[k]);
+        jstring line = JniHelper::newStringUTF8(env, lines[k]);
         if (!line) return nullptr;
         env->SetObjectArrayElement(array, static_cast<jsize>(k), line);
         env->DeleteLocalRef(line);
@@ -99,7 +99,7 @@ DRIVER(jobjectArray, takeCallLog)(JNIEnv* env, jclass) {
 }
 
 DRIVER(jstring, appLife)(JNIEnv* env, jclass) {
-    return engine::JniHelper::newStringUTF8(env, g_appLife.empty() ? "" : g_appLife.substr(1));
+    return JniHelper::newStringUTF8(env, g_appLife.empty() ? "" : g_appLife.substr(1));
 }
 DRIVER(void, rerunStartHook)(JNIEnv* env, jclass) { AndroidAppInit(env); }
 
@@ -110,7 +110,7 @@ DRIVER(void, showAchievementFromNativeThread)(JNIEnv*, jclass) {
 
 // Arguments that do not fit the signature must never reach the JVM.
 DRIVER(jboolean, callWithMismatchedArguments)(JNIEnv*, jclass) {
-    const bool called = engine::JniHelper::callStaticVoidMethod(
+    const bool called = JniHelper::callStaticVoidMethod(
         "com/Pellaro/Tavomi/MainActivity", "onSleepEnabled", "(Z)V", {42});
     return called ? JNI_TRUE : JNI_FALSE;
 }

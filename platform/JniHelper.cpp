@@ -1,4 +1,4 @@
-#include "engine/services/JniHelper.h"
+#include "platform/JniHelper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,6 @@
 #include "engine/base/JsonText.h"
 #include "engine/base/Utf8.h"
 
-namespace engine {
 namespace {
 
 std::atomic<JavaVM*> g_javaVM{nullptr};
@@ -139,16 +138,16 @@ bool callStatic(const char* className, const char* methodName, const char* signa
 
 std::string JniCallRecord::toJson() const {
     std::string out = "{\"method\":";
-    json::appendString(out, method);
+    engine::json::appendString(out, method);
     out += ",\"sig\":";
-    json::appendString(out, signature);
+    engine::json::appendString(out, signature);
     out += ",\"args\":[";
     for (size_t k = 0; k < args.size(); ++k) {
         if (k > 0) out += ',';
         switch (args[k].kind) {
             case JniArg::Kind::Boolean: out += args[k].number ? "true" : "false"; break;
             case JniArg::Kind::Int: out += std::to_string(args[k].number); break;
-            case JniArg::Kind::String: json::appendString(out, args[k].text); break;
+            case JniArg::Kind::String: engine::json::appendString(out, args[k].text); break;
         }
     }
     out += "]}";
@@ -228,7 +227,7 @@ jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& text) {
     std::u16string units;
     units.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const char32_t cp = utf8::next(text, i);
+        const char32_t cp = engine::utf8::next(text, i);
         if (cp >= 0x10000) {
             units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
             units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
@@ -239,5 +238,3 @@ jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& text) {
     return env->NewString(reinterpret_cast<const jchar*>(units.data()),
                           static_cast<jsize>(units.size()));
 }
-
-}  // namespace engine

@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-
 // One argument of a static call, as the native side passes it: a Java boolean, int or String.
 struct JniArg {
     enum class Kind { Boolean, Int, String };
@@ -86,5 +84,3 @@ public:
     // A new Java string from UTF-8 text (invalid bytes become U+FFFD). Null without memory.
     static jstring newStringUTF8(JNIEnv* env, const std::string& text);
 };
-
-}  // namespace engine

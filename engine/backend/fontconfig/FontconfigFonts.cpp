@@ -1,39 +1,20 @@
-// The desktop's system fonts, found through fontconfig.
-#include "engine/scene/SystemFonts.h"
+#include "engine/backend/fontconfig/FontconfigFonts.h"
 
 #include <fontconfig/fontconfig.h>
 
 namespace engine {
-namespace text {
-namespace {
 
-// fontconfig's own data, freed again when fonts are closed (or the process ends) so nothing of
-// it is left behind.
-class Fontconfig {
-public:
-    ~Fontconfig() { finish(); }
-    bool start() {
-        started_ = started_ || FcInit();
-        return started_;
-    }
-    void finish() {
-        if (started_) FcFini();
-        started_ = false;
-    }
+FontconfigFonts::~FontconfigFonts() { release(); }
 
-private:
-    bool started_ = false;
-};
-
-Fontconfig& fontconfig() {
-    static Fontconfig instance;
-    return instance;
+void FontconfigFonts::release() {
+    if (started_) FcFini();
+    started_ = false;
 }
 
-}  // namespace
-
-std::string findSystemFont(const std::string& family, const std::vector<uint32_t>& codepoints, const char* lang) {
-    if (!fontconfig().start()) return "";
+std::string FontconfigFonts::find(const std::string& family, const std::vector<uint32_t>& codepoints,
+                                  const char* lang) {
+    started_ = started_ || FcInit();
+    if (!started_) return "";
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return "";
     if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -58,7 +39,4 @@ std::string findSystemFont(const std::string& family, const std::vector<uint32_t
     return path;
 }
 
-void releaseSystemFonts() { fontconfig().finish(); }
-
-}  // namespace text
 }  // namespace engine
