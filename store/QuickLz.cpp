@@ -130,6 +130,27 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
     };
     const size_t matchRegionEnd = n >= kMatchStartMargin ? n - kMatchStartMargin + 1 : 0;
     while (i < matchRegionEnd) {
+        if (filed + kMinMatch <= i) {
+            // A run of literals, where every position is filed 3 behind: only a match, the
+            // word's room (the marker bit's place) and the end of the region stop it.
+            const size_t from = i;
+            const size_t stop = std::min(matchRegionEnd, i + size_t(__builtin_ctz(bits)));
+            for (; i < stop; ++i) {
+                fileInput(slots, in, i - kMinMatch);
+                const uint32_t three = load32(in + i) & 0xffffff;
+                if (slots[slotOf(three)].head == three) break;
+                o[i - from] = uint8_t(three);
+            }
+            o += i - from;
+            bits >>= i - from;
+            filed = i - kMinMatch + (i < stop ? 1 : 0);   // stopped by a match: i - 3 is filed too
+            if (bits & 1) {
+                if (!nextWord()) return 0;
+                continue;
+            }
+            if (i == matchRegionEnd) break;
+            // A match at i: the item below writes it.
+        }
         const uint32_t three = load32(in + i) & 0xffffff;   // 12 bytes clear of the end
         // The reader files a position once its three bytes are out: 3 bytes behind, or at
         // the start of the match that follows it.
