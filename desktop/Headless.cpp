@@ -127,9 +127,24 @@ private:
         launcher_.runFrame();
     }
 
+public:
+    // --first-frame: the game's first frame, drawn as a shot draws it.
+    int firstFrame() {
+        launcher_.boot(width_, height_, nullptr);
+        frame(engine::Director::getInstance()->getAnimationInterval());
+        std::string error;
+        if (!drawAside(error)) {
+            std::fprintf(stderr, "tavomi: %s\n", error.c_str());
+            return 1;
+        }
+        printFirstFrameTime();
+        return 0;
+    }
+
+private:
     // Draws the current frame into a software renderer without advancing the game. Frames are
     // otherwise not drawn, which keeps long scripts fast.
-    bool shot(const std::string& path, std::string& error) {
+    bool drawAside(std::string& error) {
         engine::Director* director = engine::Director::getInstance();
         if (!shooter_) shooter_ = engine::createSoftwareRenderer(width_, height_);
         if (!shooter_) {
@@ -141,6 +156,11 @@ private:
         director->setRenderer(shooter_.get());
         director->drawScene();
         director->setRenderer(nullptr);
+        return true;
+    }
+
+    bool shot(const std::string& path, std::string& error) {
+        if (!drawAside(error)) return false;
         if (engine::saveScreenshot(*shooter_, path)) return true;
         error = "cannot write screenshot '" + path + "'";
         return false;
@@ -160,6 +180,7 @@ int runHeadless(const Options& options, std::istream& script) {
     // No browser windows from a script.
     ::setenv("TAVOMI_NO_BROWSER", "1", 1);
     HeadlessSession session(options);
+    if (options.firstFrame) return session.firstFrame();
     std::string line;
     int lineNumber = 0;
     while (std::getline(script, line)) {

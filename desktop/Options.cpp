@@ -1,5 +1,8 @@
 #include "desktop/Options.h"
 
+#include <time.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,6 +33,7 @@ const char* usageText() {
            "  --record FILE        in the window: write the run to FILE, a script that replays it\n"
            "  --script FILE|-      with --headless: run the commands of FILE, or of standard input\n"
            "  --verbose            also write the debug lines on standard error\n"
+           "  --first-frame        print the monotonic clock's time of the first drawn frame and quit\n"
            "\n"
            "In the window the mouse is the finger; the keys A, B, X, Y (or the arrows by the\n"
            "buttons' places: down, right, left, up) and a gamepad's A, B, X, Y press the answer\n"
@@ -43,6 +47,13 @@ const char* usageText() {
 }
 
 const char* versionText() { return "Tavomi " TAVOMI_VERSION "\n"; }
+
+void printFirstFrameTime() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("first frame %.6f\n", double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
+    std::fflush(stdout);
+}
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -60,6 +71,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.headless = true;
         } else if (!std::strcmp(arg, "--verbose")) {
             options.verbose = true;
+        } else if (!std::strcmp(arg, "--first-frame")) {
+            options.firstFrame = true;
         } else if (!std::strcmp(arg, "--script")) {
             if (!needs(1)) return false;
             options.script = argv[++i];
@@ -87,6 +100,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
     if (!options.script.empty() && !options.headless) {
         error = "--script needs --headless";
+        return false;
+    }
+    if (options.firstFrame && !options.script.empty()) {
+        error = "--first-frame quits after one frame: it takes no script";
         return false;
     }
     if (!options.record.empty() && options.headless) {

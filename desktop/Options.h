@@ -10,6 +10,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool verbose = false;      // debug lines on standard error too
+    bool firstFrame = false;   // print when the first frame is drawn, then quit
     std::string script;        // FILE, or "-" for standard input
     std::string record;        // in the window: where the replay script of the run goes
     std::string dataDir;       // resource root; default: the generated data beside the binary
@@ -22,5 +23,9 @@ struct Options {
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* usageText();
 const char* versionText();   // "Tavomi " and the project's version, one line
+
+// For --first-frame: "first frame SECONDS" on standard output, the monotonic clock's reading
+// (CLOCK_MONOTONIC, the clock a parent that started us can read too).
+void printFirstFrameTime();
 
 }  // namespace desktop

@@ -25,9 +25,8 @@ void SoftwareWindowRenderer::setFrameSize(int width, int height) {
 
 void SoftwareWindowRenderer::endFrame() {
     SoftwareRenderer::endFrame();
-    int width = 0, height = 0;
-    if (texture_ && readPixels(pixels_, width, height)) {
-        SDL_UpdateTexture(texture_, nullptr, pixels_.data(), width * 4);
+    if (texture_) {
+        SDL_UpdateTexture(texture_, nullptr, finishedFrame(), frameWidth() * 4);
         SDL_RenderCopy(presenter_, texture_, nullptr, nullptr);
     }
     SDL_RenderPresent(presenter_);

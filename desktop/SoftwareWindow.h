@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 
-#include <vector>
-
 #include "engine/backend/headless/SoftwareRenderer.h"
 
 namespace desktop {
@@ -24,7 +22,6 @@ private:
 
     SDL_Renderer* presenter_;
     SDL_Texture* texture_ = nullptr;
-    std::vector<uint8_t> pixels_;
 };
 
 }  // namespace desktop

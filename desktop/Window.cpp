@@ -53,6 +53,7 @@ public:
     WindowSession(const Options& options, SDL_Window* window, engine::Renderer& renderer, bool vsynced,
                   DesktopSettings settings, const std::string& userFolder, Recorder* recorder)
         : launcher_(options),
+          firstFrameOnly_(options.firstFrame),
           window_(window),
           renderer_(renderer),
           vsynced_(vsynced),
@@ -96,6 +97,11 @@ private:
         if (recorder_) recorder_->frame(elapsed);
         Uint64 frameStart = SDL_GetTicks64();
         launcher_.runFrame();
+        if (firstFrameOnly_ && engine::Director::getInstance()->isAnimating()) {
+            printFirstFrameTime();   // presented by the frame just run
+            running_ = false;
+            return;
+        }
         if (shotWanted_) takeShot();
         if (!engine::Director::getInstance()->isAnimating()) {
             SDL_Delay(50);   // nothing is drawn: do not spin
@@ -205,6 +211,7 @@ private:
     }
 
     Launcher launcher_;
+    const bool firstFrameOnly_;
     SDL_Window* window_;
     engine::Renderer& renderer_;
     const bool vsynced_;

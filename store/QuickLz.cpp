@@ -113,23 +113,44 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
     uint8_t* o = out;
     uint8_t* word = o;
     o += 4;
-    uint32_t bits = 0;
-    unsigned items = 0;
+    // The control word being filled: each item shifts in its bit from the top, and the marker
+    // bit that starts at the top reaches bit 0 with the 31st item, when the word is full.
+    uint32_t bits = kWordEnd;
     size_t i = 0;
     size_t filed = 0;   // positions below this are filed or lie inside a match
-    // Closes a full control word and opens the next; false when, past half way without saving
-    // a 32nd, the rest will not pay for the words.
+    // Closes the full control word and opens the next; false when, past half way without
+    // saving a 32nd, the rest will not pay for the words.
     auto nextWord = [&]() {
-        write32(word, bits | kWordEnd);
+        write32(word, bits >> 1 | kWordEnd);
         if (i > n / 2 && size_t(o - out) > i - i / 32) return false;
         word = o;
         o += 4;
-        bits = 0;
-        items = 0;
+        bits = kWordEnd;
         return true;
     };
     const size_t matchRegionEnd = n >= kMatchStartMargin ? n - kMatchStartMargin + 1 : 0;
     while (i < matchRegionEnd) {
+        if (filed + kMinMatch <= i) {
+            // A run of literals, where every position is filed 3 behind: only a match, the
+            // word's room (the marker bit's place) and the end of the region stop it.
+            const size_t from = i;
+            const size_t stop = std::min(matchRegionEnd, i + size_t(__builtin_ctz(bits)));
+            for (; i < stop; ++i) {
+                fileInput(slots, in, i - kMinMatch);
+                const uint32_t three = load32(in + i) & 0xffffff;
+                if (slots[slotOf(three)].head == three) break;
+                o[i - from] = uint8_t(three);
+            }
+            o += i - from;
+            bits >>= i - from;
+            filed = i - kMinMatch + (i < stop ? 1 : 0);   // stopped by a match: i - 3 is filed too
+            if (bits & 1) {
+                if (!nextWord()) return 0;
+                continue;
+            }
+            if (i == matchRegionEnd) break;
+            // A match at i: the item below writes it.
+        }
         const uint32_t three = load32(in + i) & 0xffffff;   // 12 bytes clear of the end
         // The reader files a position once its three bytes are out: 3 bytes behind, or at
         // the start of the match that follows it.
@@ -139,22 +160,21 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
         if (seen.head != three) {
             *o++ = uint8_t(three);
             ++i;
+            bits >>= 1;
         } else {
             const size_t limit = std::min(kMaxMatch, n - kMatchEndMargin - i);
             const size_t len = extendMatch(in + seen.position, in + i, kMinMatch, limit);
             if (len <= kMaxShortMatch) {
-                const uint32_t code = slot << 4 | uint32_t(len - 2);
-                o[0] = uint8_t(code);
-                o[1] = uint8_t(code >> 8);
+                const uint16_t code = uint16_t(slot << 4 | (len - 2));
+                std::memcpy(o, &code, 2);
                 o += 2;
             } else {
-                const uint32_t code = slot << 4;
-                o[0] = uint8_t(code);
-                o[1] = uint8_t(code >> 8);
-                o[2] = uint8_t(len);
+                // The fourth byte is written over by what comes next.
+                const uint32_t code = slot << 4 | uint32_t(len) << 16;
+                std::memcpy(o, &code, 4);
                 o += 3;
             }
-            bits |= 1u << items;
+            bits = bits >> 1 | kWordEnd;
             for (; filed < i; ++filed) fileInput(slots, in, filed);
             slots[slot] = {uint32_t(i), three};
             i += len;
@@ -162,14 +182,16 @@ size_t compressBody(const uint8_t* in, size_t n, uint8_t* out, qlz_state_compres
         }
         // Input is always left here (a match ends 4 bytes before the end at the latest), so
         // the word opened next is never an empty last one.
-        if (++items == kGroupItems && !nextWord()) return 0;
+        if ((bits & 1) && !nextWord()) return 0;
     }
     while (i < n) {
-        if (items == kGroupItems && !nextWord()) return 0;
+        if ((bits & 1) && !nextWord()) return 0;
         *o++ = in[i++];
-        ++items;
+        bits >>= 1;
     }
-    write32(word, bits | kWordEnd);
+    // The last word's items move down to bit 0, under the marker.
+    while (!(bits & 1)) bits >>= 1;
+    write32(word, bits >> 1 | kWordEnd);
     const size_t body = size_t(o - out);
     return body < n ? body : 0;
 }

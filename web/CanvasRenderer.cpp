@@ -16,8 +16,7 @@ EM_JS(void, putFrame, (const uint8_t* rgba, int width, int height), {
 
 void CanvasRenderer::endFrame() {
     SoftwareRenderer::endFrame();
-    int width = 0, height = 0;
-    if (readPixels(pixels_, width, height)) putFrame(pixels_.data(), width, height);
+    putFrame(finishedFrame(), frameWidth(), frameHeight());
 }
 
 }  // namespace web

@@ -3,9 +3,6 @@
 // the picture on a phone's screen.) The frames are the headless screenshots' pixels.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "engine/backend/headless/SoftwareRenderer.h"
 
 namespace web {
@@ -15,9 +12,6 @@ public:
     using SoftwareRenderer::SoftwareRenderer;
 
     void endFrame() override;   // finishes the frame and puts it into the canvas
-
-private:
-    std::vector<uint8_t> pixels_;
 };
 
 }  // namespace web

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,7 @@ void BM_Decompress(benchmark::State& state) {
 }
 
 // Repeated, and compared by their medians, so a busy machine moves both sides alike.
-constexpr int kRepetitions = 9;
+constexpr int kRepetitions = 15;
 BENCHMARK(BM_Copy)->DenseRange(0, 2);
 BENCHMARK(BM_CompressBaseline)->DenseRange(0, 2)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK(BM_Compress)->DenseRange(0, 2)->Repetitions(kRepetitions)->ReportAggregatesOnly();
@@ -108,5 +109,15 @@ int main(int argc, char** argv) {
                 std::printf("compress %s: %.2fx the untuned compressor (goal >= 1.15 on mixed_1MiB)\n",
                             inputName(which), *r);
         }
+        // The goal's row; a block that differs from the baseline's leaves no time, and no goal met.
+        const auto ours = times.seconds("BM_Compress/0"), untuned = times.seconds("BM_CompressBaseline/0");
+        auto rate = [](std::optional<double> seconds) {
+            char text[32] = "-";
+            if (seconds) std::snprintf(text, sizeof text, "%.0f MB/s", double(input(0).size()) / *seconds / 1e6);
+            return std::string(text);
+        };
+        const double speedup = ours && untuned ? *untuned / *ours : 0;
+        printTableRow("QuickLZ compression, mixed 1 MiB, same blocks (ours vs the untuned compressor)", rate(ours),
+                      rate(untuned), speedup, ">= 1.15x", speedup >= 1.15);
     });
 }

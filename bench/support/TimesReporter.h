@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -42,6 +43,14 @@ public:
 private:
     std::map<std::string, double> seconds_;
 };
+
+// A row of the table scripts/bench.sh prints, tab-separated after "table-row": the figure, ours,
+// the baseline measured in the same run, ours over the baseline, the goal, and whether it is met.
+inline void printTableRow(const std::string& figure, const std::string& ours, const std::string& baseline,
+                          double ratio, const std::string& goal, bool met) {
+    std::printf("table-row\t%s\t%s\t%s\t%.2f\t%s\t%s\n", figure.c_str(), ours.c_str(), baseline.c_str(), ratio,
+                goal.c_str(), met ? "met" : "NOT MET");
+}
 
 // The main of a benchmark program: runs what the command line selects, then `summary`.
 inline int runBenchmarks(int argc, char** argv, const std::function<void(const TimesReporter&)>& summary) {

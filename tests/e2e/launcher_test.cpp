@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -214,6 +216,30 @@ TEST_F(Launcher, VersionAndHelpAnswerAndExitWithoutPlaying) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.expected), lines.end()) << c.option << " gave: " << run.out;
     }
     EXPECT_EQ(runProgram({TAVOMI_LAUNCHER, "--version"}, "").out, "Tavomi " TAVOMI_VERSION "\n");
+}
+
+// The start-up benchmark's measure: the monotonic clock when the first frame was drawn, then
+// the launcher quits without waiting for a script.
+TEST_F(Launcher, FirstFrameOptionPrintsWhenTheFrameWasDrawnAndQuits) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    const double before = now();
+    LauncherResult run = runProgram({TAVOMI_LAUNCHER, "--headless", "--first-frame", "--data", TAVOMI_DATA_DIR,
+                                     "--user-dir", userDir.string()}, "step 1\nstate\n");
+    const double after = now();
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines().size(), 1u) << "the script on standard input is not read: " << run.out;
+    double at = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "first frame %lf", &at), 1) << run.out;
+    EXPECT_GT(at, before);
+    EXPECT_LT(at, after);
+
+    run = runProgram({TAVOMI_LAUNCHER, "--headless", "--first-frame", "--script", "-"}, "");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--first-frame quits after one frame"), std::string::npos) << run.err;
 }
 
 TEST_F(Launcher, WithoutADisplayItSaysSoAndNamesHeadless) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/store/QuickLzBaseline.h"
 #include "tests/store/SampleData.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -200,6 +201,40 @@ TEST(QuickLzCompress, BlocksFollowTheFormatAndRoundTrip) {
         const Decoded d = decode(block, n);
         EXPECT_EQ(d.result, n);
         EXPECT_EQ(d.out, c.input);
+    }
+}
+
+// Blocks already stored must not change when the data is saved again: the tuned compressor
+// writes what the untuned one did, on the sizes where the format's margins, the 31-item words,
+// the header form and the give-up rule for noise change what is written.
+TEST(QuickLzCompress, BlocksAreTheSameBytesAsTheUntunedCompressors) {
+    using namespace sampledata;
+    const Bytes mix = mixed(300000, 11);
+    std::vector<std::pair<std::string, Bytes>> cases = {
+        {"zeros 255", Bytes(255, 0)},
+        {"zeros 256", Bytes(256, 0)},
+        {"zeros 5000", Bytes(5000, 0)},
+        {"random 100000 (given up half way)", randomBytes(100000, 3)},
+        {"sentence 300000", repeatedText(300000)},
+        {"mixed 300000", mix},
+    };
+    for (size_t n : {1, 2, 3, 4, 5, 11, 12, 13, 15, 16, 17, 18, 31, 32, 33, 62, 63, 64, 215, 216, 217, 1000})
+        cases.push_back({"mixed prefix " + std::to_string(n), Bytes(mix.begin(), mix.begin() + std::ptrdiff_t(n))});
+    for (size_t n : {13, 14, 16, 17, 20, 40})
+        cases.push_back({"sentence " + std::to_string(n), repeatedText(n)});
+    // Half noise, half text: given up or not depending on where the text starts.
+    for (size_t noise : {1000, 5000, 6000}) {
+        Bytes b = randomBytes(noise, noise);
+        const Bytes text = repeatedText(10000 - noise);
+        b.insert(b.end(), text.begin(), text.end());
+        cases.push_back({"noise " + std::to_string(noise) + " then text", b});
+    }
+    static qlz_state_compress state;
+    for (const auto& [name, input] : cases) {
+        SCOPED_TRACE(name);
+        Bytes before(input.size() + QLZ_BUFFER_PADDING);
+        before.resize(baseline_qlz_compress(input.data(), reinterpret_cast<char*>(before.data()), input.size(), &state));
+        EXPECT_EQ(compress(input), before);
     }
 }
 

@@ -65,4 +65,9 @@ bool saveScreenshot(Renderer& renderer, const std::string& path) {
     return writePng(path, pixels.data(), width, height);
 }
 
+bool saveScreenshot(const SoftwareRenderer& renderer, const std::string& path) {
+    const uint8_t* pixels = renderer.finishedFrame();
+    return pixels && writePng(path, pixels, renderer.frameWidth(), renderer.frameHeight());
+}
+
 }  // namespace engine

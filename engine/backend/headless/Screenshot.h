@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/core/Renderer.h"
 
 namespace engine {
@@ -13,5 +14,7 @@ bool writePng(const std::string& path, const uint8_t* rgba, int width, int heigh
 
 // The last finished frame of `renderer` as a PNG; false when it keeps no pixels or the write fails.
 bool saveScreenshot(Renderer& renderer, const std::string& path);
+// The same from the software renderer's own frame, without a copy of it.
+bool saveScreenshot(const SoftwareRenderer& renderer, const std::string& path);
 
 }  // namespace engine

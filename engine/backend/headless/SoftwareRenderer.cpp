@@ -25,18 +25,18 @@ SoftwareRenderer::SoftwareRenderer(int width, int height) {
     solid_.texels.assign(1, raster::pack(255, 255, 255, 255));
     solid_.linear = false;
     if (frameSizeOk(width, height)) {
-        resizeFrames(width, height);
+        resizeFrame(width, height);
     } else {
-        resizeFrames(1, 1);
+        resizeFrame(1, 1);
     }
 }
 
-void SoftwareRenderer::resizeFrames(int width, int height) {
+void SoftwareRenderer::resizeFrame(int width, int height) {
     width_ = width;
     height_ = height;
-    drawing_.assign(size_t(width) * size_t(height), kOpaqueBlack);
-    finished_.assign(size_t(width) * size_t(height), kOpaqueBlack);
-    rasterizer_.setTarget(drawing_.data(), width_, height_);
+    frame_.assign(size_t(width) * size_t(height), kOpaqueBlack);
+    frame_.shrink_to_fit();   // a smaller frame gives the larger one's memory back
+    rasterizer_.setTarget(frame_.data(), width_, height_);
 }
 
 TextureId SoftwareRenderer::createTexture(int width, int height, const uint8_t* rgba) {
@@ -61,11 +61,12 @@ void SoftwareRenderer::setTextureLinear(TextureId texture, bool linear) {
 
 void SoftwareRenderer::setFrameSize(int width, int height) {
     if (!frameSizeOk(width, height) || (width == width_ && height == height_)) return;
-    resizeFrames(width, height);
+    resizeFrame(width, height);
 }
 
 void SoftwareRenderer::beginFrame(Color4B clear) {
-    std::fill(drawing_.begin(), drawing_.end(), raster::pack(clear.r, clear.g, clear.b, 255));
+    drawing_ = true;
+    std::fill(frame_.begin(), frame_.end(), raster::pack(clear.r, clear.g, clear.b, 255));
 }
 
 void SoftwareRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,
@@ -83,20 +84,18 @@ void SoftwareRenderer::drawTriangles(TextureId texture, const Vertex* vertices, 
     rasterizer_.drawTriangles(*source, vertices, vertexCount, indices, indexCount - indexCount % 3);
 }
 
-void SoftwareRenderer::endFrame() {
-    drawing_.swap(finished_);
-    rasterizer_.setTarget(drawing_.data(), width_, height_);
+void SoftwareRenderer::endFrame() { drawing_ = false; }
+
+const uint8_t* SoftwareRenderer::finishedFrame() const {
+    // A pixel's bytes in memory are R, G, B, A on the little-endian machines we run on.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as RGBA bytes");
+    return drawing_ ? nullptr : reinterpret_cast<const uint8_t*>(frame_.data());
 }
 
 bool SoftwareRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-    rgba.resize(finished_.size() * 4);
-    uint8_t* out = rgba.data();
-    for (raster::Pixel p : finished_) {
-        *out++ = uint8_t(p);
-        *out++ = uint8_t(p >> 8);
-        *out++ = uint8_t(p >> 16);
-        *out++ = uint8_t(p >> 24);
-    }
+    const uint8_t* pixels = finishedFrame();
+    if (!pixels) return false;
+    rgba.assign(pixels, pixels + frame_.size() * sizeof(raster::Pixel));
     width = width_;
     height = height_;
     return true;

@@ -3,8 +3,10 @@
 // it; it needs no SDL and no window.
 //
 // Textures are kept as RGBA copies. Triangles are drawn at once, in the order given, into the
-// frame being built; endFrame makes it the finished frame that readPixels returns. The frame is
-// opaque: the clear colour's alpha is ignored, as a screen's would be.
+// one frame it keeps: a frame-sized buffer is the most memory anything in the game takes, so
+// there is no second one to draw the next frame beside the finished one. Between endFrame and
+// the next beginFrame the frame is finished and can be read; while one is being drawn there is
+// none. The frame is opaque: the clear colour's alpha is ignored, as a screen's would be.
 #pragma once
 
 #include <memory>
@@ -37,14 +39,18 @@ public:
                        const int* indices, int indexCount) override;
     void endFrame() override;
 
+    // A copy of the finished frame; false while a frame is being drawn.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    // The finished frame itself, RGBA8 top row first (frameWidth() x frameHeight()), valid until
+    // the next beginFrame or resize; null while a frame is being drawn.
+    const uint8_t* finishedFrame() const;
 
 private:
-    void resizeFrames(int width, int height);
+    void resizeFrame(int width, int height);
 
     int width_ = 0, height_ = 0;
-    std::vector<raster::Pixel> drawing_;    // the frame being drawn
-    std::vector<raster::Pixel> finished_;   // the last finished frame
+    std::vector<raster::Pixel> frame_;
+    bool drawing_ = false;   // between beginFrame and endFrame
     raster::Rasterizer rasterizer_;
     std::unordered_map<TextureId, raster::Texture> textures_;
     raster::Texture solid_;                 // texture 0: one white texel

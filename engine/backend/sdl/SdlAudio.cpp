@@ -36,7 +36,9 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         std::fprintf(stderr, "SdlAudio: cannot open the audio device: %s\n", Mix_GetError());
         Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The audio subsystem stays up until SDL_Quit: quitting it now waits for SDL's thread
+        // that watches for sound cards, which sleeps a tenth of a second at a time, and on a
+        // machine without one the window's first frame would come that much later.
         return nullptr;
     }
     std::unique_ptr<SdlAudio> audio(new SdlAudio());

@@ -2,6 +2,7 @@
 // screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "RenderTestSupport.h"
@@ -116,9 +117,16 @@ TEST_F(SoftwareRendererTest, ReadPixelsGivesTheLastFinishedFrame) {
     renderer->endFrame();
     renderer->beginFrame(kBlack);
     drawQuad(*renderer, 0, 0, 0, 32, 16, kBlue);
-    EXPECT_COLOR_NEAR(readFrame(*renderer).at(5, 5), kRed) << "the frame being drawn is not shown";
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_FALSE(renderer->readPixels(rgba, w, h)) << "the frame being drawn is not shown";
+    EXPECT_EQ(renderer->finishedFrame(), nullptr);
     renderer->endFrame();
     EXPECT_COLOR_NEAR(readFrame(*renderer).at(5, 5), kBlue);
+    // The frame itself holds the bytes a copy gives, for screenshots and windows to use as is.
+    ASSERT_TRUE(renderer->readPixels(rgba, w, h));
+    ASSERT_NE(renderer->finishedFrame(), nullptr);
+    EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), renderer->finishedFrame()));
     // The frame is opaque whatever the clear colour says.
     renderer->beginFrame(Color4B(10, 20, 30, 0));
     renderer->endFrame();
