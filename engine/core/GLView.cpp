@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-
 namespace engine {
 namespace {
 GLContextAttrs contextAttrs;
@@ -75,32 +72,6 @@ Vec2 GLView::convertFrameToDesign(const Vec2& framePixel) const {
 
 Vec2 GLView::convertDesignToFrame(const Vec2& designPoint) const {
     return getDesignToFrameTransform().apply(designPoint);
-}
-
-namespace {
-
-void forwardTouch(const GLView& view, EventTouch::EventCode code, int id, float x, float y) {
-    Vec2 pixel(x, y);
-    Director::getInstance()->getEventDispatcher()->dispatchTouch(code, id,
-                                                                 view.convertFrameToDesign(pixel), pixel);
-}
-
-}  // namespace
-
-void GLView::handleTouchBegan(int id, float frameX, float frameY) {
-    forwardTouch(*this, EventTouch::EventCode::BEGAN, id, frameX, frameY);
-}
-
-void GLView::handleTouchMoved(int id, float frameX, float frameY) {
-    forwardTouch(*this, EventTouch::EventCode::MOVED, id, frameX, frameY);
-}
-
-void GLView::handleTouchEnded(int id, float frameX, float frameY) {
-    forwardTouch(*this, EventTouch::EventCode::ENDED, id, frameX, frameY);
-}
-
-void GLView::handleTouchCancelled(int id, float frameX, float frameY) {
-    forwardTouch(*this, EventTouch::EventCode::CANCELLED, id, frameX, frameY);
 }
 
 }  // namespace engine

@@ -56,12 +56,6 @@ public:
     Vec2 convertFrameToDesign(const Vec2& framePixel) const;
     Vec2 convertDesignToFrame(const Vec2& designPoint) const;
 
-    // Touch input in frame pixels, forwarded to the Director's event dispatcher.
-    void handleTouchBegan(int id, float frameX, float frameY);
-    void handleTouchMoved(int id, float frameX, float frameY);
-    void handleTouchEnded(int id, float frameX, float frameY);
-    void handleTouchCancelled(int id, float frameX, float frameY);
-
 private:
     void updateScale();
 

@@ -337,8 +337,12 @@ TEST_F(TouchTest, TouchLocationsAreDesignUnitsFromFramePixels) {
     events()->addEventListenerWithFixedPriority(listener, -1);
     float scale = 2048.0f / 224.0f;
     float left = (1536 - 140 * scale) / 2;
-    director()->getOpenGLView()->handleTouchBegan(0, left, 2048);                    // bottom left
-    director()->getOpenGLView()->handleTouchEnded(0, left + 70 * scale, 1024);      // centre
+    // As the window hands on a finger: frame pixels, turned into design units by the view.
+    auto touchAt = [&](EventTouch::EventCode code, Vec2 pixel) {
+        events()->dispatchTouch(code, 0, director()->getOpenGLView()->convertFrameToDesign(pixel), pixel);
+    };
+    touchAt(EventTouch::EventCode::BEGAN, Vec2(left, 2048));               // bottom left
+    touchAt(EventTouch::EventCode::ENDED, Vec2(left + 70 * scale, 1024));  // centre
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_NEAR(seen[0].x, 0, 1e-3);
     EXPECT_NEAR(seen[0].y, 0, 1e-3);
