@@ -64,7 +64,7 @@ bool GameApp::applicationDidFinishLaunching() {
         director->setOpenGLView(view);
     }
     engine::Size design = designSizeForFrame(view->getFrameSize());
-    view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::SHOW_ALL);
+    view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
 
     director->setDisplayStats(false);
     director->setContentScaleFactor(1.0f);

@@ -178,7 +178,7 @@ void RxnPlayLayer::buildHud(float W, float H, float m) {
         place(back, this, Vec2(0.5f, 0.5f), W / 2, y);
         engine::ProgressTimer* timer = engine::ProgressTimer::create(spriteOf(getSpriteFrame("bar2.png")));
         if (!timer) return timer;
-        timer->setType(engine::ProgressTimer::Type::BAR);
+        timer->setType(engine::ProgressTimer::Type::Bar);
         timer->setMidpoint(Vec2(0, 0.5f));
         timer->setBarChangeRate(Vec2(1, 0));
         timer->setColor(tint);

@@ -69,15 +69,15 @@ public:
                 break;
             }
             case Op::Tap:
-                launcher_.touchAtDesign(engine::EventTouch::EventCode::BEGAN, 0, float(cmd.a), float(cmd.b));
-                launcher_.touchAtDesign(engine::EventTouch::EventCode::ENDED, 0, float(cmd.a), float(cmd.b));
+                launcher_.touchAtDesign(engine::EventTouch::EventCode::Began, 0, float(cmd.a), float(cmd.b));
+                launcher_.touchAtDesign(engine::EventTouch::EventCode::Ended, 0, float(cmd.a), float(cmd.b));
                 break;
             case Op::Down: case Op::Move: case Op::Up: case Op::Cancel:
                 launcher_.touchAtDesign(*touchPhaseOf(cmd.op), 0, float(cmd.a), float(cmd.b));
                 break;
             case Op::Key: {
                 auto key = engine::EventKeyboard::keyCodeFromName(cmd.text);
-                if (key == engine::EventKeyboard::KeyCode::KEY_NONE) {
+                if (key == engine::EventKeyboard::KeyCode::None) {
                     error = "unknown key '" + cmd.text + "'";
                     return false;
                 }

@@ -48,16 +48,16 @@ engine::Scene* shownScene() {
 
 Control controlForKey(Key key) {
     switch (key) {
-        case Key::KEY_A: return Control::A;
-        case Key::KEY_B: return Control::B;
-        case Key::KEY_X: return Control::X;
-        case Key::KEY_Y: return Control::Y;
-        case Key::KEY_LEFT_ARROW: return Control::Left;
-        case Key::KEY_RIGHT_ARROW: return Control::Right;
-        case Key::KEY_UP_ARROW: return Control::Up;
-        case Key::KEY_DOWN_ARROW: return Control::Down;
-        case Key::KEY_ENTER: case Key::KEY_SPACE: return Control::Confirm;
-        case Key::KEY_ESCAPE: case Key::KEY_BACKSPACE: case Key::KEY_BACK: return Control::Back;
+        case Key::A: return Control::A;
+        case Key::B: return Control::B;
+        case Key::X: return Control::X;
+        case Key::Y: return Control::Y;
+        case Key::LeftArrow: return Control::Left;
+        case Key::RightArrow: return Control::Right;
+        case Key::UpArrow: return Control::Up;
+        case Key::DownArrow: return Control::Down;
+        case Key::Enter: case Key::Space: return Control::Confirm;
+        case Key::Escape: case Key::Backspace: case Key::Back: return Control::Back;
         default: return Control::None;
     }
 }
@@ -193,14 +193,14 @@ void Launcher::press(Control control, Target target) {
     pressedAt_[target] = engine::Vec2(box.getMidX(), box.getMidY());
     targetDown_[target] = true;
     heldTarget_[static_cast<int>(control)] = target;
-    touchAtDesign(engine::EventTouch::EventCode::BEGAN, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
+    touchAtDesign(engine::EventTouch::EventCode::Began, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
 }
 
 void Launcher::letGo(Control control) {
     int& target = heldTarget_[static_cast<int>(control)];
     if (target < 0) return;
     // Let go where it was pressed: a key press always ends inside its button.
-    touchAtDesign(engine::EventTouch::EventCode::ENDED, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
+    touchAtDesign(engine::EventTouch::EventCode::Ended, kKeyTouchBase + target, pressedAt_[target].x, pressedAt_[target].y);
     targetDown_[target] = false;
     target = -1;
 }

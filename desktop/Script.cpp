@@ -32,10 +32,10 @@ struct TouchCommand {
 };
 
 const TouchCommand kTouchCommands[] = {
-    {Op::Down, engine::EventTouch::EventCode::BEGAN},
-    {Op::Move, engine::EventTouch::EventCode::MOVED},
-    {Op::Up, engine::EventTouch::EventCode::ENDED},
-    {Op::Cancel, engine::EventTouch::EventCode::CANCELLED},
+    {Op::Down, engine::EventTouch::EventCode::Began},
+    {Op::Move, engine::EventTouch::EventCode::Moved},
+    {Op::Up, engine::EventTouch::EventCode::Ended},
+    {Op::Cancel, engine::EventTouch::EventCode::Cancelled},
 };
 
 bool parseNumber(const std::string& word, bool integer, double& out) {

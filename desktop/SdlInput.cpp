@@ -8,21 +8,21 @@ namespace desktop {
 using Key = engine::EventKeyboard::KeyCode;
 
 Key keyFromSdl(SDL_Keycode sym) {
-    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::KEY_A) + (sym - SDLK_a));
-    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::KEY_0) + (sym - SDLK_0));
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (sym - SDLK_0));
     switch (sym) {
-        case SDLK_ESCAPE: return Key::KEY_ESCAPE;
-        case SDLK_AC_BACK: return Key::KEY_BACK;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::KEY_ENTER;
-        case SDLK_SPACE: return Key::KEY_SPACE;
-        case SDLK_BACKSPACE: return Key::KEY_BACKSPACE;
-        case SDLK_TAB: return Key::KEY_TAB;
-        case SDLK_MENU: return Key::KEY_MENU;
-        case SDLK_LEFT: return Key::KEY_LEFT_ARROW;
-        case SDLK_RIGHT: return Key::KEY_RIGHT_ARROW;
-        case SDLK_UP: return Key::KEY_UP_ARROW;
-        case SDLK_DOWN: return Key::KEY_DOWN_ARROW;
-        default: return Key::KEY_NONE;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_AC_BACK: return Key::Back;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Enter;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_MENU: return Key::Menu;
+        case SDLK_LEFT: return Key::LeftArrow;
+        case SDLK_RIGHT: return Key::RightArrow;
+        case SDLK_UP: return Key::UpArrow;
+        case SDLK_DOWN: return Key::DownArrow;
+        default: return Key::None;
     }
 }
 
@@ -41,7 +41,7 @@ void SdlInput::touchAtFrame(engine::EventTouch::EventCode phase, int id, float x
 void SdlInput::key(const SDL_KeyboardEvent& event) {
     if (event.repeat) return;
     const Key key = keyFromSdl(event.keysym.sym);
-    if (key == Key::KEY_NONE) return;   // no key of the game's
+    if (key == Key::None) return;   // no key of the game's
     const bool down = event.type == SDL_KEYDOWN;
     if (recorder_) recorder_->key(key, down);
     launcher_.key(key, down);
@@ -51,7 +51,7 @@ void SdlInput::cancelFingers() {
     for (int slot = 0; slot < kMaxFingers; ++slot) {
         if (!fingerDown_[slot]) continue;
         fingerDown_[slot] = false;
-        touchAtFrame(engine::EventTouch::EventCode::CANCELLED, slot + 1, fingerAt_[slot][0], fingerAt_[slot][1]);
+        touchAtFrame(engine::EventTouch::EventCode::Cancelled, slot + 1, fingerAt_[slot][0], fingerAt_[slot][1]);
     }
 }
 
@@ -75,16 +75,16 @@ void SdlInput::handle(const SDL_Event& event, int frameWidth, int frameHeight) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && realMouse(event.button.which)) {
-                mouse(Phase::BEGAN, event.button.x, event.button.y);
+                mouse(Phase::Began, event.button.x, event.button.y);
                 mouseDown_ = true;
             }
             break;
         case SDL_MOUSEMOTION:
-            if (mouseDown_ && realMouse(event.motion.which)) mouse(Phase::MOVED, event.motion.x, event.motion.y);
+            if (mouseDown_ && realMouse(event.motion.which)) mouse(Phase::Moved, event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && mouseDown_ && realMouse(event.button.which)) {
-                mouse(Phase::ENDED, event.button.x, event.button.y);
+                mouse(Phase::Ended, event.button.x, event.button.y);
                 mouseDown_ = false;
             }
             break;
@@ -95,16 +95,16 @@ void SdlInput::handle(const SDL_Event& event, int frameWidth, int frameHeight) {
                 if (fingerDown_[slot]) continue;
                 fingerDown_[slot] = true;
                 fingerIds_[slot] = event.tfinger.fingerId;
-                finger(Phase::BEGAN, slot + 1);
+                finger(Phase::Began, slot + 1);
                 break;
             }
             break;
         case SDL_FINGERMOTION:
-            if (int id = touchOf(event.tfinger.fingerId); id > 0) finger(Phase::MOVED, id);
+            if (int id = touchOf(event.tfinger.fingerId); id > 0) finger(Phase::Moved, id);
             break;
         case SDL_FINGERUP:
             if (int id = touchOf(event.tfinger.fingerId); id > 0) {
-                finger(Phase::ENDED, id);
+                finger(Phase::Ended, id);
                 fingerDown_[id - 1] = false;
             }
             break;

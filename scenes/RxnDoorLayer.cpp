@@ -142,7 +142,7 @@ void RxnDoorLayer::onEnter() {
     }
     progressBar = engine::ProgressTimer::create(CreateSpriteA("barx.png"));
     if (progressBar) {
-        progressBar->setType(engine::ProgressTimer::Type::BAR);
+        progressBar->setType(engine::ProgressTimer::Type::Bar);
         progressBar->setMidpoint(engine::Vec2(0, 0.5f));
         progressBar->setBarChangeRate(engine::Vec2(1, 0));
         progressBar->setColor(engine::Color3B(32, 255, 160));

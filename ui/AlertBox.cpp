@@ -62,7 +62,7 @@ bool AlertBox::init(const char* title, const char* text, int tag, AlertBoxDelega
         // once the 0.2 scale is applied.
         const engine::Size box((panelSize.width - 10) / kTextScale, 0);
         engine::Label* label = engine::Label::createWithTTF(message, fontname1, kFontSize, box, alignment,
-                                                            engine::TextVAlignment::TOP);
+                                                            engine::TextVAlignment::Top);
         if (label) {
             label->setScale(kTextScale);
             const bool titled = title && std::strlen(title) >= 2;

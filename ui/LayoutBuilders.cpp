@@ -189,7 +189,7 @@ engine::MenuItem* CreateButton(const char* face, const char* text, const char* f
     engine::Label* label = nullptr;
     if (text && *text) {
         label = engine::Label::createWithTTF(text, font ? font : "", 30, engine::Size(),
-                                             engine::TextHAlignment::CENTER);
+                                             engine::TextHAlignment::Center);
         if (label) label->setColor(color);
     }
     return createMenuButton(face, label, false, handler);

@@ -40,7 +40,7 @@ public:
         engine::Director* director = engine::Director::getInstance();
         director->reset();
         engine::GLView* view = engine::GLView::createWithFrameSize("bench", engine::Size(kFrameW, kFrameH));
-        view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::SHOW_ALL);
+        view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::ShowAll);
         director->setOpenGLView(view);
         director->setClock(&clock_);
         director->setRenderer(nullptr);
@@ -72,7 +72,7 @@ public:
     void setRenderer(engine::Renderer* renderer) { engine::Director::getInstance()->setRenderer(renderer); }
     // One frame of exactly one fixed step.
     void frame() {
-        clock_.advance(engine::Director::DEFAULT_ANIMATION_INTERVAL);
+        clock_.advance(engine::Director::kDefaultAnimationInterval);
         engine::Director::getInstance()->mainLoop();
     }
 

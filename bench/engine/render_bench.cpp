@@ -55,7 +55,7 @@ public:
         Director* director = Director::getInstance();
         director->reset();
         GLView* view = GLView::createWithFrameSize("bench", Size(720, 1280));
-        view->setDesignResolutionSize(126, 224, ResolutionPolicy::SHOW_ALL);
+        view->setDesignResolutionSize(126, 224, ResolutionPolicy::ShowAll);
         director->setOpenGLView(view);
         director->setClock(&clock_);
         director->setRenderer(nullptr);
@@ -88,7 +88,7 @@ public:
     void setRenderer(Renderer* renderer) { Director::getInstance()->setRenderer(renderer); }
     // One frame of exactly one fixed step.
     void frame() {
-        clock_.advance(Director::DEFAULT_ANIMATION_INTERVAL);
+        clock_.advance(Director::kDefaultAnimationInterval);
         Director::getInstance()->mainLoop();
     }
 

@@ -32,7 +32,7 @@ class Node;
 
 class Action : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
 
     // Binds the action to its node and resets it to its beginning.
     virtual void startWithTarget(Node* target);
@@ -58,7 +58,7 @@ protected:
 private:
     friend class ActionManager;
     Node* originalTarget_ = nullptr;
-    int tag_ = INVALID_TAG;
+    int tag_ = kInvalidTag;
     bool managed_ = false;  // held by the action manager
     bool started_ = false;  // startWithTarget ran in the action manager
 };

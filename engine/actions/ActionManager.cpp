@@ -58,7 +58,7 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (tag == Action::INVALID_TAG) return nullptr;
+    if (tag == Action::kInvalidTag) return nullptr;
     for (Action* action : actions_) {
         if (action->originalTarget_ == target && action->getTag() == tag) return action;
     }

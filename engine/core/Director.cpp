@@ -22,7 +22,7 @@ namespace {
 Director* instance = nullptr;
 
 void registerActionPass(Scheduler* scheduler, ActionManager* actions) {
-    scheduler->scheduleUpdate(actions, Scheduler::PRIORITY_SYSTEM, false,
+    scheduler->scheduleUpdate(actions, Scheduler::kPrioritySystem, false,
                               [actions](float dt) { actions->update(dt); });
 }
 
@@ -173,9 +173,9 @@ void Director::runFixedSteps(double dt) {
     if (paused_) return;
     const double interval = animationInterval_;
     while (true) {
-        NotificationCenter::getInstance()->postNotification(EVENT_BEFORE_UPDATE);
+        NotificationCenter::getInstance()->postNotification(kEventBeforeUpdate);
         float step = animationInterval_;
-        if (accumulator_ > CATCH_UP_LIMIT * interval) {
+        if (accumulator_ > kCatchUpLimit * interval) {
             // Work inside a step grows with its length (every round of a repeating action
             // runs): a pause longer than the longest step is not caught up beyond it.
             step = static_cast<float>(std::min(accumulator_, limits::kLongestStep));
@@ -188,7 +188,7 @@ void Director::runFixedSteps(double dt) {
         scheduler_->update(step);
         bool interrupted = nextScene_ != nullptr || paused_;
         if (interrupted) accumulator_ = 0;
-        NotificationCenter::getInstance()->postNotification(EVENT_AFTER_UPDATE);
+        NotificationCenter::getInstance()->postNotification(kEventAfterUpdate);
         if (interrupted || paused_ || accumulator_ < interval - kTimeSlack) break;
     }
 }
@@ -265,7 +265,7 @@ void Director::reset() {
     registerActionPass(scheduler_, actionManager_);
     AutoreleasePool::current().drain();
 
-    animationInterval_ = DEFAULT_ANIMATION_INTERVAL;
+    animationInterval_ = kDefaultAnimationInterval;
     accumulator_ = 0;
     nextDeltaTimeZero_ = true;
     animating_ = true;

@@ -45,10 +45,10 @@ class Scheduler;
 class Director {
 public:
     // Posted through the NotificationCenter before and after every fixed step.
-    static constexpr const char* EVENT_BEFORE_UPDATE = "director_before_update";
-    static constexpr const char* EVENT_AFTER_UPDATE = "director_after_update";
-    static constexpr float DEFAULT_ANIMATION_INTERVAL = 1.0f / 60.0f;
-    static constexpr int CATCH_UP_LIMIT = 20;  // intervals of backlog before one large step
+    static constexpr const char* kEventBeforeUpdate = "director_before_update";
+    static constexpr const char* kEventAfterUpdate = "director_after_update";
+    static constexpr float kDefaultAnimationInterval = 1.0f / 60.0f;
+    static constexpr int kCatchUpLimit = 20;  // intervals of backlog before one large step
 
     static Director* getInstance();
     // The instance if one exists, without creating it (for destructors running late).
@@ -148,7 +148,7 @@ private:
     Scene* nextScene_ = nullptr;
     Node* overlay_ = nullptr;
 
-    float animationInterval_ = DEFAULT_ANIMATION_INTERVAL;
+    float animationInterval_ = kDefaultAnimationInterval;
     double accumulator_ = 0;
     double lastTime_ = 0;
     bool nextDeltaTimeZero_ = true;

@@ -13,12 +13,12 @@ struct NamedKey {
 };
 
 const NamedKey kNamedKeys[] = {
-    {"back", KeyCode::KEY_BACK},          {"escape", KeyCode::KEY_ESCAPE},
-    {"enter", KeyCode::KEY_ENTER},        {"space", KeyCode::KEY_SPACE},
-    {"backspace", KeyCode::KEY_BACKSPACE}, {"tab", KeyCode::KEY_TAB},
-    {"menu", KeyCode::KEY_MENU},          {"left", KeyCode::KEY_LEFT_ARROW},
-    {"right", KeyCode::KEY_RIGHT_ARROW},  {"up", KeyCode::KEY_UP_ARROW},
-    {"down", KeyCode::KEY_DOWN_ARROW},
+    {"back", KeyCode::Back},          {"escape", KeyCode::Escape},
+    {"enter", KeyCode::Enter},        {"space", KeyCode::Space},
+    {"backspace", KeyCode::Backspace}, {"tab", KeyCode::Tab},
+    {"menu", KeyCode::Menu},          {"left", KeyCode::LeftArrow},
+    {"right", KeyCode::RightArrow},  {"up", KeyCode::UpArrow},
+    {"down", KeyCode::DownArrow},
 };
 
 std::string lowered(const std::string& text) {
@@ -32,23 +32,23 @@ std::string lowered(const std::string& text) {
 KeyCode EventKeyboard::keyCodeFromName(const std::string& name) {
     if (name.size() == 1) {
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-        if (c >= 'A' && c <= 'Z') return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_A) + (c - 'A'));
-        if (c >= '0' && c <= '9') return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_0) + (c - '0'));
+        if (c >= 'A' && c <= 'Z') return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - 'A'));
+        if (c >= '0' && c <= '9') return static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (c - '0'));
     }
     std::string wanted = lowered(name);
     for (const NamedKey& named : kNamedKeys) {
         if (wanted == named.name) return named.key;
     }
-    return KeyCode::KEY_NONE;
+    return KeyCode::None;
 }
 
 std::string EventKeyboard::nameOfKeyCode(KeyCode key) {
     int code = static_cast<int>(key);
-    if (key >= KeyCode::KEY_A && key <= KeyCode::KEY_Z) {
-        return std::string(1, static_cast<char>('A' + (code - static_cast<int>(KeyCode::KEY_A))));
+    if (key >= KeyCode::A && key <= KeyCode::Z) {
+        return std::string(1, static_cast<char>('A' + (code - static_cast<int>(KeyCode::A))));
     }
-    if (key >= KeyCode::KEY_0 && key <= KeyCode::KEY_9) {
-        return std::string(1, static_cast<char>('0' + (code - static_cast<int>(KeyCode::KEY_0))));
+    if (key >= KeyCode::Digit0 && key <= KeyCode::Digit9) {
+        return std::string(1, static_cast<char>('0' + (code - static_cast<int>(KeyCode::Digit0))));
     }
     for (const NamedKey& named : kNamedKeys) {
         if (named.key == key) return named.name;

@@ -11,7 +11,7 @@ class Touch;
 
 class Event {
 public:
-    enum class Type { TOUCH, KEYBOARD };
+    enum class Type { Touch, Keyboard };
 
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
@@ -32,10 +32,10 @@ private:
 
 class EventTouch : public Event {
 public:
-    enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
+    enum class EventCode { Began, Moved, Ended, Cancelled };
 
     EventTouch(EventCode code, std::vector<Touch*> touches)
-        : Event(Type::TOUCH), code_(code), touches_(std::move(touches)) {}
+        : Event(Type::Touch), code_(code), touches_(std::move(touches)) {}
     EventCode getEventCode() const { return code_; }
     const std::vector<Touch*>& getTouches() const { return touches_; }
 
@@ -47,29 +47,29 @@ private:
 class EventKeyboard : public Event {
 public:
     enum class KeyCode {
-        KEY_NONE,
-        KEY_BACK,       // the phone's back button
-        KEY_ESCAPE,
-        KEY_ENTER,
-        KEY_SPACE,
-        KEY_BACKSPACE,
-        KEY_TAB,
-        KEY_MENU,
-        KEY_LEFT_ARROW,
-        KEY_RIGHT_ARROW,
-        KEY_UP_ARROW,
-        KEY_DOWN_ARROW,
-        KEY_0, KEY_1, KEY_2, KEY_3, KEY_4, KEY_5, KEY_6, KEY_7, KEY_8, KEY_9,
-        KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
-        KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
+        None,
+        Back,       // the phone's back button
+        Escape,
+        Enter,
+        Space,
+        Backspace,
+        Tab,
+        Menu,
+        LeftArrow,
+        RightArrow,
+        UpArrow,
+        DownArrow,
+        Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+        A, B, C, D, E, F, G, H, I, J, K, L, M,
+        N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     };
 
-    EventKeyboard(KeyCode key, bool pressed) : Event(Type::KEYBOARD), key_(key), pressed_(pressed) {}
+    EventKeyboard(KeyCode key, bool pressed) : Event(Type::Keyboard), key_(key), pressed_(pressed) {}
     KeyCode getKeyCode() const { return key_; }
     bool isPressed() const { return pressed_; }
 
     // "A".."Z", "0".."9", "back", "escape", "enter", "space", "backspace", "tab", "menu", "left",
-    // "right", "up", "down" (case-insensitive); KEY_NONE for anything else.
+    // "right", "up", "down" (case-insensitive); None for anything else.
     static KeyCode keyCodeFromName(const std::string& name);
     static std::string nameOfKeyCode(KeyCode key);
 

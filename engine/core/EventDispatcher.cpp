@@ -55,7 +55,7 @@ void EventDispatcher::unregister(EventListener* listener) {
     listeners_.erase(it);
     listener->registered_ = false;
     listener->node_ = nullptr;
-    if (listener->type_ == EventListener::Type::TOUCH_ONE_BY_ONE) {
+    if (listener->type_ == EventListener::Type::TouchOneByOne) {
         static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches_.clear();
     }
     listener->release();
@@ -117,7 +117,7 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
 }
 
 void EventDispatcher::dispatchTouchPhase(EventTouch::EventCode code, Touch* touch) {
-    std::vector<EventListener*> listeners = orderedListeners(EventListener::Type::TOUCH_ONE_BY_ONE);
+    std::vector<EventListener*> listeners = orderedListeners(EventListener::Type::TouchOneByOne);
     for (EventListener* listener : listeners) listener->retain();
     touch->retain();
     EventTouch event(code, {touch});
@@ -128,13 +128,13 @@ void EventDispatcher::dispatchTouchPhase(EventTouch::EventCode code, Touch* touc
         auto* listener = static_cast<EventListenerTouchOneByOne*>(base);
         event.setCurrentTarget(listener->node_);
         bool handled = false;
-        if (code == EventTouch::EventCode::BEGAN) {
+        if (code == EventTouch::EventCode::Began) {
             handled = listener->onTouchBegan && listener->onTouchBegan(touch, &event);
             if (handled && listener->registered_) listener->claimedTouches_.push_back(id);
         } else if (listener->claims(id)) {
             handled = true;
-            const auto& handler = code == EventTouch::EventCode::MOVED   ? listener->onTouchMoved
-                                  : code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
+            const auto& handler = code == EventTouch::EventCode::Moved   ? listener->onTouchMoved
+                                  : code == EventTouch::EventCode::Ended ? listener->onTouchEnded
                                                                          : listener->onTouchCancelled;
             if (handler) handler(touch, &event);
         }
@@ -152,18 +152,18 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int touchId, con
         Touch* touch = it->second;
         touches_.erase(it);
         for (EventListener* listener : listeners_) {
-            if (listener->type_ != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            if (listener->type_ != EventListener::Type::TouchOneByOne) continue;
             auto& claimed = static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches_;
             claimed.erase(std::remove(claimed.begin(), claimed.end(), id), claimed.end());
         }
         touch->release();
     };
 
-    if (code == EventTouch::EventCode::BEGAN) {
+    if (code == EventTouch::EventCode::Began) {
         auto old = touches_.find(touchId);
         if (old != touches_.end()) {
             // The old touch of this id never ended: its claimers see it cancelled.
-            if (takesInput()) dispatchTouchPhase(EventTouch::EventCode::CANCELLED, old->second);
+            if (takesInput()) dispatchTouchPhase(EventTouch::EventCode::Cancelled, old->second);
             forget(touchId);
         }
         if (touches_.size() >= limits::kTouchesDown) return;
@@ -179,7 +179,7 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int touchId, con
     Touch* touch = it->second;
     touch->moveTo(location, locationInView);
     if (takesInput()) dispatchTouchPhase(code, touch);
-    if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
+    if (code == EventTouch::EventCode::Ended || code == EventTouch::EventCode::Cancelled) {
         forget(touchId);
     }
 }
@@ -192,7 +192,7 @@ bool EventDispatcher::takesInput() const {
 
 void EventDispatcher::dispatchKeyboardEvent(EventKeyboard::KeyCode key, bool pressed) {
     if (!takesInput()) return;
-    std::vector<EventListener*> listeners = orderedListeners(EventListener::Type::KEYBOARD);
+    std::vector<EventListener*> listeners = orderedListeners(EventListener::Type::Keyboard);
     for (EventListener* listener : listeners) listener->retain();
     EventKeyboard event(key, pressed);
     for (EventListener* base : listeners) {

@@ -50,7 +50,7 @@ public:
     bool isEnabled() const { return enabled_; }
 
     // A touch phase at a design-unit location (frame pixels for the "InView" locations). A new
-    // BEGAN for an id still down first ends the old touch of that id for its claimers (cancel).
+    // Began for an id still down first ends the old touch of that id for its claimers (cancel).
     void dispatchTouch(EventTouch::EventCode code, int touchId, const Vec2& location,
                        const Vec2& locationInView);
     void dispatchKeyboardEvent(EventKeyboard::KeyCode key, bool pressed);

@@ -17,7 +17,7 @@ class Node;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD };
+    enum class Type { TouchOneByOne, Keyboard };
 
     Type getType() const { return type_; }
     // A disabled listener stays registered but receives nothing.
@@ -59,7 +59,7 @@ public:
     bool init() { return true; }
     bool claims(int touchId) const;
 
-    EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
+    EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
 
 private:
     friend class EventDispatcher;
@@ -76,7 +76,7 @@ public:
     std::function<void(EventKeyboard::KeyCode, Event*)> onKeyReleased;
 
     bool init() { return true; }
-    EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+    EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@ GLContextAttrs contextAttrs;
 }
 
 GLView* GLView::create(const std::string& viewName) {
-    return createWithFrameSize(viewName, Size(DEFAULT_FRAME_WIDTH, DEFAULT_FRAME_HEIGHT));
+    return createWithFrameSize(viewName, Size(kDefaultFrameWidth, kDefaultFrameHeight));
 }
 
 GLView* GLView::createWithFrameSize(const std::string& viewName, const Size& frameSize) {

@@ -1,7 +1,7 @@
 // GLView: the rendering surface as the engine sees it: the frame (window or surface) size in
 // pixels, the design resolution the game lays out in, and the mapping between the two.
 //
-// With ResolutionPolicy::SHOW_ALL the design rectangle is scaled uniformly by
+// With ResolutionPolicy::ShowAll the design rectangle is scaled uniformly by
 // min(frameW / designW, frameH / designH) and centred; the strips left over at two sides stay
 // empty. The visible size is then the design size and the visible origin (0, 0).
 // Design points are y up; frame pixels y down, origin at the top left of the frame.
@@ -14,7 +14,7 @@
 
 namespace engine {
 
-enum class ResolutionPolicy { SHOW_ALL };
+enum class ResolutionPolicy { ShowAll };
 
 struct GLContextAttrs {
     int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
@@ -24,7 +24,7 @@ struct GLContextAttrs {
 
 class GLView : public Ref {
 public:
-    static constexpr float DEFAULT_FRAME_WIDTH = 720, DEFAULT_FRAME_HEIGHT = 1280;
+    static constexpr float kDefaultFrameWidth = 720, kDefaultFrameHeight = 1280;
 
     // A view of the default frame size; the launcher sets the real one.
     static GLView* create(const std::string& viewName);
@@ -63,7 +63,7 @@ private:
     Size frameSize_;
     Size designSize_;
     bool hasDesignSize_ = false;
-    ResolutionPolicy policy_ = ResolutionPolicy::SHOW_ALL;
+    ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;
     float scale_ = 1;
 };
 

@@ -68,7 +68,7 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
 
 void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, bool paused,
                          const std::string& key) {
-    schedule(callback, target, interval, REPEAT_FOREVER, 0, paused, key);
+    schedule(callback, target, interval, kRepeatForever, 0, paused, key);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -143,7 +143,7 @@ void Scheduler::tickTimer(Entry& timer, float dt) {
     float elapsed = static_cast<float>(timer.elapsed);
     timer.elapsed = 0;
     timer.useDelay = false;
-    bool last = timer.repeat != REPEAT_FOREVER && timer.timesFired >= timer.repeat;
+    bool last = timer.repeat != kRepeatForever && timer.timesFired >= timer.repeat;
     ++timer.timesFired;
     if (last) removeEntry(timers_, &timer);
     // The callback may unschedule or replace anything, this timer included: the caller's

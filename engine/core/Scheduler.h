@@ -14,7 +14,7 @@
 //   then whenever `interval` seconds have passed since it last fired. Interval 0 fires every step.
 //   1 microsecond of slack absorbs rounding (three 1/60 s steps make a 0.05 s interval). The
 //   callback receives the game time since the timer was scheduled or last fired.
-// - `repeat` counts the fires after the first: repeat 0 fires once, REPEAT_FOREVER never stops.
+// - `repeat` counts the fires after the first: repeat 0 fires once, kRepeatForever never stops.
 // - Scheduling a key that the target already has only changes its interval.
 // - Unscheduling (even a timer's own key, from inside its callback) takes effect at once.
 // - A paused target keeps its timers but they do not count time.
@@ -36,8 +36,8 @@ using SchedulerFunc = std::function<void(float)>;
 
 class Scheduler : public Ref {
 public:
-    static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
-    static constexpr int PRIORITY_SYSTEM = INT_MIN;
+    static constexpr unsigned kRepeatForever = UINT_MAX - 1;
+    static constexpr int kPrioritySystem = INT_MIN;
 
     Scheduler();
     ~Scheduler() override;

@@ -108,11 +108,11 @@ void Label::draw(const DrawContext& context) {
     if (!id) return;
     const Size& box = getContentSize();
     float w = float(texture_->getPixelsWide()), h = float(texture_->getPixelsHigh());
-    float x = hAlignment_ == TextHAlignment::CENTER  ? (box.width - w) / 2
-              : hAlignment_ == TextHAlignment::RIGHT ? box.width - w
+    float x = hAlignment_ == TextHAlignment::Center  ? (box.width - w) / 2
+              : hAlignment_ == TextHAlignment::Right ? box.width - w
                                                      : 0;
-    float y = vAlignment_ == TextVAlignment::TOP      ? box.height - h
-              : vAlignment_ == TextVAlignment::CENTER ? (box.height - h) / 2
+    float y = vAlignment_ == TextVAlignment::Top      ? box.height - h
+              : vAlignment_ == TextVAlignment::Center ? (box.height - h) / 2
                                                       : 0;
     context.drawQuad(id, Rect(x, y, w, h));
 }

@@ -24,13 +24,13 @@ public:
     // Null when the font file cannot be found or opened.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const Size& dimensions = Size(),
-                                TextHAlignment hAlignment = TextHAlignment::LEFT,
-                                TextVAlignment vAlignment = TextVAlignment::TOP);
+                                TextHAlignment hAlignment = TextHAlignment::Left,
+                                TextVAlignment vAlignment = TextVAlignment::Top);
     // Null when no system font can be found at all.
     static Label* createWithSystemFont(const std::string& text, const std::string& fontName,
                                        float fontSize, const Size& dimensions = Size(),
-                                       TextHAlignment hAlignment = TextHAlignment::LEFT,
-                                       TextVAlignment vAlignment = TextVAlignment::TOP);
+                                       TextHAlignment hAlignment = TextHAlignment::Left,
+                                       TextVAlignment vAlignment = TextVAlignment::Top);
 
     using Node::init;
     bool init(const std::string& text, const std::string& font, bool systemFont, float fontSize,
@@ -76,8 +76,8 @@ private:
     bool systemFont_ = false;
     float fontSize_ = 12;
     Size dimensions_;
-    TextHAlignment hAlignment_ = TextHAlignment::LEFT;
-    TextVAlignment vAlignment_ = TextVAlignment::TOP;
+    TextHAlignment hAlignment_ = TextHAlignment::Left;
+    TextVAlignment vAlignment_ = TextVAlignment::Top;
     int outlineWidth_ = 0;
     Color4B outlineColor_{0, 0, 0, 255};
     bool linear_ = true;

@@ -70,7 +70,7 @@ void MenuItemLabel::setLabel(Node* label) {
 
 void MenuItemLabel::activate() {
     if (!isEnabled()) return;
-    stopActionByTag(ZOOM_ACTION_TAG);
+    stopActionByTag(kZoomActionTag);
     setScale(originalScale_);
     MenuItem::activate();
 }
@@ -78,22 +78,22 @@ void MenuItemLabel::activate() {
 void MenuItemLabel::selected() {
     if (!isEnabled()) return;
     MenuItem::selected();
-    if (Action* zoom = getActionByTag(ZOOM_ACTION_TAG)) {
+    if (Action* zoom = getActionByTag(kZoomActionTag)) {
         stopAction(zoom);
     } else {
         originalScale_ = getScale();
     }
-    Action* zoomIn = ScaleTo::create(0.1f, originalScale_ * ZOOM);
-    zoomIn->setTag(ZOOM_ACTION_TAG);
+    Action* zoomIn = ScaleTo::create(0.1f, originalScale_ * kZoom);
+    zoomIn->setTag(kZoomActionTag);
     runAction(zoomIn);
 }
 
 void MenuItemLabel::unselected() {
     if (!isEnabled()) return;
     MenuItem::unselected();
-    stopActionByTag(ZOOM_ACTION_TAG);
+    stopActionByTag(kZoomActionTag);
     Action* zoomOut = ScaleTo::create(0.1f, originalScale_);
-    zoomOut->setTag(ZOOM_ACTION_TAG);
+    zoomOut->setTag(kZoomActionTag);
     runAction(zoomOut);
 }
 

@@ -43,8 +43,8 @@ private:
 
 class MenuItemLabel : public MenuItem {
 public:
-    static constexpr int ZOOM_ACTION_TAG = 0x4D454E55;   // "MENU"
-    static constexpr float ZOOM = 1.2f;
+    static constexpr int kZoomActionTag = 0x4D454E55;   // "MENU"
+    static constexpr float kZoom = 1.2f;
 
     MenuItemLabel() = default;
     static MenuItemLabel* create(Node* label, const MenuCallback& callback = nullptr);

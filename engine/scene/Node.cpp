@@ -392,7 +392,7 @@ void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
 void Node::update(float) {}
 
 void Node::schedule(const SchedulerFunc& callback, float interval, const std::string& key) {
-    getScheduler()->schedule(callback, this, interval, Scheduler::REPEAT_FOREVER, 0, !running_, key);
+    getScheduler()->schedule(callback, this, interval, Scheduler::kRepeatForever, 0, !running_, key);
 }
 
 void Node::schedule(const SchedulerFunc& callback, float interval, unsigned repeat, float delay,

@@ -54,7 +54,7 @@ struct DrawContext {
 
 class Node : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
 
     static Node* create();
     Node();
@@ -225,7 +225,7 @@ private:
     bool cascadeColor_ = false;
     uint8_t opacity_ = 255;
     Color3B color_ = Color3B::WHITE;
-    int tag_ = INVALID_TAG;
+    int tag_ = kInvalidTag;
     std::string name_;
     int localZOrder_ = 0;
     unsigned long long orderOfArrival_ = 0;

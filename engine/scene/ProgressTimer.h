@@ -13,7 +13,7 @@ namespace engine {
 class ProgressTimer : public Node {
 public:
     ProgressTimer() = default;   // use the create functions
-    enum class Type { BAR };
+    enum class Type { Bar };
 
     static ProgressTimer* create(Sprite* sprite);   // null without a sprite
     bool initWithSprite(Sprite* sprite);
@@ -39,7 +39,7 @@ public:
 
 private:
     Sprite* sprite_ = nullptr;   // retained; not a child
-    Type type_ = Type::BAR;
+    Type type_ = Type::Bar;
     Vec2 midpoint_{0.5f, 0.5f};
     Vec2 barChangeRate_{1, 1};
     float percentage_ = 0;

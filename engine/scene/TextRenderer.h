@@ -25,7 +25,7 @@ namespace engine {
 struct TextStyle {
     float fontSize = 12;
     int wrapWidth = 0;                        // pixels; 0: lines break only at '\n'
-    TextHAlignment align = TextHAlignment::LEFT;   // of lines against each other
+    TextHAlignment align = TextHAlignment::Left;   // of lines against each other
     int outlineWidth = 0;                     // pixels around every glyph; 0: none
     Color4B outlineColor{0, 0, 0, 255};
 };

@@ -205,7 +205,7 @@ TEST_F(MenuKeys, EscapeAndBackspacePressTheBackButtonOfAMenuToo) {
     addButton(layer, "back", 63, 20, ButtonRole::Back);
     show(layer);
     frame();
-    for (auto key : {engine::EventKeyboard::KeyCode::KEY_ESCAPE, engine::EventKeyboard::KeyCode::KEY_BACKSPACE}) {
+    for (auto key : {engine::EventKeyboard::KeyCode::Escape, engine::EventKeyboard::KeyCode::Backspace}) {
         fired.clear();
         launcher.key(key, true);
         launcher.key(key, false);
@@ -220,14 +220,14 @@ TEST(ControlForKey, KeysByWhatTheyDo) {
     struct Case {
         Key key;
         Control control;
-    } cases[] = {{Key::KEY_A, Control::A},          {Key::KEY_B, Control::B},
-                 {Key::KEY_X, Control::X},          {Key::KEY_Y, Control::Y},
-                 {Key::KEY_LEFT_ARROW, Control::Left}, {Key::KEY_RIGHT_ARROW, Control::Right},
-                 {Key::KEY_UP_ARROW, Control::Up},  {Key::KEY_DOWN_ARROW, Control::Down},
-                 {Key::KEY_ENTER, Control::Confirm}, {Key::KEY_SPACE, Control::Confirm},
-                 {Key::KEY_ESCAPE, Control::Back},  {Key::KEY_BACKSPACE, Control::Back},
-                 {Key::KEY_BACK, Control::Back},    {Key::KEY_TAB, Control::None},
-                 {Key::KEY_C, Control::None}};
+    } cases[] = {{Key::A, Control::A},          {Key::B, Control::B},
+                 {Key::X, Control::X},          {Key::Y, Control::Y},
+                 {Key::LeftArrow, Control::Left}, {Key::RightArrow, Control::Right},
+                 {Key::UpArrow, Control::Up},  {Key::DownArrow, Control::Down},
+                 {Key::Enter, Control::Confirm}, {Key::Space, Control::Confirm},
+                 {Key::Escape, Control::Back},  {Key::Backspace, Control::Back},
+                 {Key::Back, Control::Back},    {Key::Tab, Control::None},
+                 {Key::C, Control::None}};
     for (const Case& c : cases)
         EXPECT_EQ(desktop::controlForKey(c.key), c.control) << engine::EventKeyboard::nameOfKeyCode(c.key);
 }

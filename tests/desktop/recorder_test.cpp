@@ -39,7 +39,7 @@ TEST(Recorder, EveryKeyAndPadButtonItWritesIsANameTheScriptKnows) {
     std::ostringstream out;
     desktop::Recorder recorder(out);
     std::vector<Key> keys;
-    for (int k = static_cast<int>(Key::KEY_NONE) + 1; k <= static_cast<int>(Key::KEY_Z); ++k) {
+    for (int k = static_cast<int>(Key::None) + 1; k <= static_cast<int>(Key::Z); ++k) {
         keys.push_back(static_cast<Key>(k));
         recorder.key(keys.back(), k % 2 == 0);
     }
@@ -67,11 +67,11 @@ TEST(Recorder, TouchesReadBackAsTheSameFloats) {
     std::ostringstream out;
     desktop::Recorder recorder(out);
     for (const auto& p : points) {
-        recorder.touch(engine::EventTouch::EventCode::BEGAN, p[0], p[1]);
-        recorder.touch(engine::EventTouch::EventCode::MOVED, p[0], p[1]);
-        recorder.touch(engine::EventTouch::EventCode::ENDED, p[0], p[1]);
+        recorder.touch(engine::EventTouch::EventCode::Began, p[0], p[1]);
+        recorder.touch(engine::EventTouch::EventCode::Moved, p[0], p[1]);
+        recorder.touch(engine::EventTouch::EventCode::Ended, p[0], p[1]);
     }
-    recorder.touch(engine::EventTouch::EventCode::CANCELLED, 1, 2);
+    recorder.touch(engine::EventTouch::EventCode::Cancelled, 1, 2);
     std::vector<Command> commands = parseAll(out.str());
     ASSERT_EQ(commands.size(), 13u);
     const Op phases[] = {Op::Down, Op::Move, Op::Up};

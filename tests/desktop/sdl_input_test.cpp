@@ -190,11 +190,11 @@ TEST_F(SdlInputTest, KeysReachTheGameAsItsOwnKeysAndRepeatsDoNot) {
     key(SDL_KEYDOWN, SDLK_LEFT, 0);
     key(SDL_KEYDOWN, SDLK_7, 0);
     const std::vector<std::string> expected = {
-        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_X),
-        "up " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_X),
-        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_ESCAPE),
-        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_LEFT_ARROW),
-        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_7),
+        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::X),
+        "up " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::X),
+        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::Escape),
+        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::LeftArrow),
+        "down " + engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::Digit7),
     };
     EXPECT_EQ(keys, expected);
 }
@@ -232,7 +232,7 @@ TEST_F(SdlInputTest, ARecorderWritesDownEveryTouchAndKeyTheGameGets) {
         EXPECT_EQ(float(commands[i].b), design.y) << i;
     }
     EXPECT_EQ(commands[2].op, desktop::Op::Key);
-    EXPECT_EQ(commands[2].text, engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::KEY_X));
+    EXPECT_EQ(commands[2].text, engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::X));
     EXPECT_TRUE(commands[2].keyDown);
 }
 

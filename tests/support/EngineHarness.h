@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         engine_.emplace();
         engine::GLView* view = engine::GLView::createWithFrameSize("test", frameSize);
-        view->setDesignResolutionSize(designW, designH, engine::ResolutionPolicy::SHOW_ALL);
+        view->setDesignResolutionSize(designW, designH, engine::ResolutionPolicy::ShowAll);
         director()->setOpenGLView(view);
         director()->setClock(&clock);
     }
@@ -43,10 +43,10 @@ protected:
         engine::Vec2 at(x, y);
         director()->getEventDispatcher()->dispatchTouch(code, id, at, director()->convertToUI(at));
     }
-    void down(float x, float y) { touch(engine::EventTouch::EventCode::BEGAN, x, y); }
-    void move(float x, float y) { touch(engine::EventTouch::EventCode::MOVED, x, y); }
-    void up(float x, float y) { touch(engine::EventTouch::EventCode::ENDED, x, y); }
-    void cancel(float x, float y) { touch(engine::EventTouch::EventCode::CANCELLED, x, y); }
+    void down(float x, float y) { touch(engine::EventTouch::EventCode::Began, x, y); }
+    void move(float x, float y) { touch(engine::EventTouch::EventCode::Moved, x, y); }
+    void up(float x, float y) { touch(engine::EventTouch::EventCode::Ended, x, y); }
+    void cancel(float x, float y) { touch(engine::EventTouch::EventCode::Cancelled, x, y); }
     void tap(float x, float y) {
         down(x, y);
         up(x, y);

@@ -100,7 +100,7 @@ protected:
     // A box on the layer, slid in, held by the test too (release with done()).
     AlertBox* open(AlertType type, const char* title = "Title", const char* message = "Message",
                    AlertBoxDelegate* delegate = nullptr) {
-        AlertBox* box = AlertBox::create(title, message, 42, delegate, type, engine::TextHAlignment::CENTER);
+        AlertBox* box = AlertBox::create(title, message, 42, delegate, type, engine::TextHAlignment::Center);
         EXPECT_NE(box, nullptr);
         if (!box) return nullptr;
         box->retain();
@@ -226,13 +226,13 @@ TEST_F(Alerts, TitleAndMessagePlacement) {
 
 TEST_F(Alerts, LongMessagesWrapInsideThePanel) {
     const char* text = "A message long enough to need several lines on so small a screen, in every alignment.";
-    for (auto alignment : {engine::TextHAlignment::LEFT, engine::TextHAlignment::CENTER, engine::TextHAlignment::RIGHT}) {
+    for (auto alignment : {engine::TextHAlignment::Left, engine::TextHAlignment::Center, engine::TextHAlignment::Right}) {
         AlertBox* box = AlertBox::create(nullptr, text, 1, nullptr, AlertOkOnly, alignment);
         ASSERT_NE(box, nullptr);
         engine::Label* message = messageLabel(box);
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->getHorizontalAlignment(), alignment);
-        EXPECT_EQ(message->getVerticalAlignment(), engine::TextVAlignment::TOP);
+        EXPECT_EQ(message->getVerticalAlignment(), engine::TextVAlignment::Top);
         // 5 units of margin each side once scaled.
         engine::Rect bounds = message->getBoundingBox();
         EXPECT_FLOAT_EQ(bounds.getMinX(), 5);
@@ -242,7 +242,7 @@ TEST_F(Alerts, LongMessagesWrapInsideThePanel) {
 }
 
 TEST_F(Alerts, SlidesUpIntoView) {
-    AlertBox* box = AlertBox::create("Title", "Message", 3, nullptr, AlertOkOnly, engine::TextHAlignment::CENTER);
+    AlertBox* box = AlertBox::create("Title", "Message", 3, nullptr, AlertOkOnly, engine::TextHAlignment::Center);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getPosition(), engine::Vec2(0, -224));
     layer->addChild(box);
@@ -338,7 +338,7 @@ TEST_F(Alerts, OnlyTheFirstPressCounts) {
 
 TEST_F(Alerts, PressDuringTheSlideInLeavesFromWhereTheBoxIs) {
     Recorder delegate;
-    AlertBox* box = AlertBox::create("Title", "Message", 42, &delegate, AlertOkOnly, engine::TextHAlignment::CENTER);
+    AlertBox* box = AlertBox::create("Title", "Message", 42, &delegate, AlertOkOnly, engine::TextHAlignment::Center);
     box->retain();
     layer->addChild(box);
     step(kSlideSteps - 1);
@@ -362,7 +362,7 @@ TEST_F(Alerts, ADelegateThatRemovesTheBoxItself) {
     struct Remover : AlertBoxDelegate {
         void onAlertOk(AlertBox* box) override { box->removeFromParent(); }
     } remover;
-    AlertBox* box = AlertBox::create("Title", "Message", 42, &remover, AlertOkOnly, engine::TextHAlignment::CENTER);
+    AlertBox* box = AlertBox::create("Title", "Message", 42, &remover, AlertOkOnly, engine::TextHAlignment::Center);
     layer->addChild(box);   // held by the layer alone
     step(kSlideSteps);
     tap(63, q + 25);

@@ -53,11 +53,11 @@ TEST_F(Buttons, ASecondFingerOnAHeldButtonIsNoSecondPress) {
     std::vector<int> log;
     SimpleButton* button = makeButton(layer, 50, 50, log);
     step(1);
-    touch(engine::EventTouch::EventCode::BEGAN, 60, 60, 1);
-    touch(engine::EventTouch::EventCode::BEGAN, 62, 62, 2);
-    touch(engine::EventTouch::EventCode::ENDED, 62, 62, 2);
+    touch(engine::EventTouch::EventCode::Began, 60, 60, 1);
+    touch(engine::EventTouch::EventCode::Began, 62, 62, 2);
+    touch(engine::EventTouch::EventCode::Ended, 62, 62, 2);
     EXPECT_TRUE(button->isHighlighted());
-    touch(engine::EventTouch::EventCode::ENDED, 60, 60, 1);
+    touch(engine::EventTouch::EventCode::Ended, 60, 60, 1);
     EXPECT_EQ(log, (std::vector<int>{XTouchDown, XTouchUpInside}));
     log.clear();
     tap(60, 60);   // free again

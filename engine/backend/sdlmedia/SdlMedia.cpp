@@ -44,8 +44,8 @@ public:
                 TextImage& out) override {
         TTF_SetFontScriptName(font_, script);
         TTF_SetFontDirection(font_, TTF_DIRECTION_LTR);   // every script the game writes in
-        TTF_SetFontWrappedAlign(font_, align == TextHAlignment::CENTER  ? TTF_WRAPPED_ALIGN_CENTER
-                                       : align == TextHAlignment::RIGHT ? TTF_WRAPPED_ALIGN_RIGHT
+        TTF_SetFontWrappedAlign(font_, align == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                       : align == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                         : TTF_WRAPPED_ALIGN_LEFT);
         SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font_, utf8.c_str(), SDL_Color{255, 255, 255, 255},
                                                              uint32_t(std::max(0, wrapWidth)));

@@ -12,7 +12,7 @@
 namespace engine_test {
 
 // One animation interval as the Director counts it (1/60 s in float).
-constexpr double kStep = engine::Director::DEFAULT_ANIMATION_INTERVAL;
+constexpr double kStep = engine::Director::kDefaultAnimationInterval;
 
 // Keeps the triangles it is given, one record per draw call.
 class RecordingRenderer : public engine::Renderer {

@@ -34,7 +34,7 @@ protected:
     std::vector<float> stepSizes;
 };
 
-const float kInterval = Director::DEFAULT_ANIMATION_INTERVAL;
+const float kInterval = Director::kDefaultAnimationInterval;
 
 struct FrameCase {
     const char* name;
@@ -195,8 +195,8 @@ TEST_F(LoopTest, BeforeAndAfterUpdateEventsFrameEveryStep) {
     std::string trace;
     struct Hearer : Ref {} hearer;
     NotificationCenter* center = NotificationCenter::getInstance();
-    center->addObserver(&hearer, [&](Ref*) { trace += '<'; }, Director::EVENT_BEFORE_UPDATE, nullptr);
-    center->addObserver(&hearer, [&](Ref*) { trace += '>'; }, Director::EVENT_AFTER_UPDATE, nullptr);
+    center->addObserver(&hearer, [&](Ref*) { trace += '<'; }, Director::kEventBeforeUpdate, nullptr);
+    center->addObserver(&hearer, [&](Ref*) { trace += '>'; }, Director::kEventAfterUpdate, nullptr);
     scheduler()->scheduleUpdate(&trace, 1, false, [&](float) { trace += 's'; });
     frame(3 * kStep);
     center->removeAllObservers(&hearer);

@@ -31,7 +31,7 @@ protected:
 TEST_P(ShowAllTest, ScalesUniformlyAndCentresTheDesign) {
     const ShowAllCase& c = GetParam();
     GLView* view = GLView::createWithFrameSize("v", c.frame);
-    view->setDesignResolutionSize(c.design.width, c.design.height, ResolutionPolicy::SHOW_ALL);
+    view->setDesignResolutionSize(c.design.width, c.design.height, ResolutionPolicy::ShowAll);
     EXPECT_EQ(view->getVisibleSize(), c.design);
     EXPECT_EQ(view->getVisibleOrigin(), Vec2(0, 0));
     EXPECT_NEAR(view->getScaleX(), c.scale, 1e-4);
@@ -64,12 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GLViewTest, DesignDefaultsToTheFrameAndBadSizesAreRefused) {
     GLView* view = GLView::create("v");
-    EXPECT_EQ(view->getFrameSize(), Size(GLView::DEFAULT_FRAME_WIDTH, GLView::DEFAULT_FRAME_HEIGHT));
+    EXPECT_EQ(view->getFrameSize(), Size(GLView::kDefaultFrameWidth, GLView::kDefaultFrameHeight));
     EXPECT_EQ(view->getDesignResolutionSize(), view->getFrameSize());
     EXPECT_FLOAT_EQ(view->getScaleX(), 1);
-    view->setDesignResolutionSize(0, 224, ResolutionPolicy::SHOW_ALL);
+    view->setDesignResolutionSize(0, 224, ResolutionPolicy::ShowAll);
     EXPECT_EQ(view->getDesignResolutionSize(), view->getFrameSize());
-    view->setDesignResolutionSize(126, 224, ResolutionPolicy::SHOW_ALL);
+    view->setDesignResolutionSize(126, 224, ResolutionPolicy::ShowAll);
     view->setFrameSize(360, 640);  // a resize keeps the design
     EXPECT_EQ(view->getVisibleSize(), Size(126, 224));
     EXPECT_NEAR(view->getScaleX(), 360.0f / 126, 1e-4);

@@ -54,8 +54,8 @@ protected:
         events()->dispatchTouch(code, id, {x, y}, director()->convertToUI({x, y}));
     }
     void tap(float x, float y) {
-        touch(EventTouch::EventCode::BEGAN, x, y);
-        touch(EventTouch::EventCode::ENDED, x, y);
+        touch(EventTouch::EventCode::Began, x, y);
+        touch(EventTouch::EventCode::Ended, x, y);
     }
 
     Scene* scene = nullptr;
@@ -91,7 +91,7 @@ TEST_F(TouchTest, PriorityFollowsDrawingOrder) {
     Node* parent = addPad(scene, "parent", 10, 10, false, -1);
     addPad(parent, "child", 0, 0, false, 0);
     addPad(parent, "under", 0, 0, false, -1);
-    touch(EventTouch::EventCode::BEGAN, 15, 15);
+    touch(EventTouch::EventCode::Began, 15, 15);
     EXPECT_EQ(log, "high:began low:began child:began parent:began under:began ");
 }
 
@@ -110,9 +110,9 @@ TEST_F(TouchTest, ReorderingPutsANodeInFrontOfItsEqualSiblings) {
 TEST_F(TouchTest, OnlyTheClaimerGetsTheLaterPhases) {
     addPad(scene, "back", 10, 10, false);
     addPad(scene, "front", 40, 40, false);
-    touch(EventTouch::EventCode::BEGAN, 15, 15);
-    touch(EventTouch::EventCode::MOVED, 45, 45);  // now over the other pad: still not its touch
-    touch(EventTouch::EventCode::ENDED, 45, 45);
+    touch(EventTouch::EventCode::Began, 15, 15);
+    touch(EventTouch::EventCode::Moved, 45, 45);  // now over the other pad: still not its touch
+    touch(EventTouch::EventCode::Ended, 45, 45);
     EXPECT_EQ(log, "front:miss back:began back:moved back:ended ");
 }
 
@@ -145,7 +145,7 @@ TEST_F(TouchTest, InvisibleAncestorIsLeftToTheListenerToCheck) {
     EXPECT_EQ(log, "button:hidden behind:began behind:ended ");
     log.clear();
     group->setVisible(true);
-    touch(EventTouch::EventCode::BEGAN, 15, 15);
+    touch(EventTouch::EventCode::Began, 15, 15);
     EXPECT_EQ(log, "button:began ");
 }
 
@@ -256,20 +256,20 @@ TEST_F(TouchTest, NodesOutsideTheRunningSceneGetNothing) {
 
 TEST_F(TouchTest, NewTouchWithTheIdOfOneStillDownCancelsTheOldOne) {
     addPad(scene, "pad", 10, 10, false);
-    touch(EventTouch::EventCode::BEGAN, 15, 15, 3);
-    touch(EventTouch::EventCode::BEGAN, 15, 15, 3);
-    touch(EventTouch::EventCode::ENDED, 15, 15, 3);
-    touch(EventTouch::EventCode::ENDED, 15, 15, 3);  // nothing down any more: ignored
+    touch(EventTouch::EventCode::Began, 15, 15, 3);
+    touch(EventTouch::EventCode::Began, 15, 15, 3);
+    touch(EventTouch::EventCode::Ended, 15, 15, 3);
+    touch(EventTouch::EventCode::Ended, 15, 15, 3);  // nothing down any more: ignored
     EXPECT_EQ(log, "pad:began pad:cancelled pad:began pad:ended ");
 }
 
 TEST_F(TouchTest, TwoFingersAreRoutedSeparately) {
     addPad(scene, "left", 10, 10, true);
     addPad(scene, "right", 60, 10, true);
-    touch(EventTouch::EventCode::BEGAN, 15, 15, 1);
-    touch(EventTouch::EventCode::BEGAN, 65, 15, 2);
-    touch(EventTouch::EventCode::ENDED, 65, 15, 2);
-    touch(EventTouch::EventCode::ENDED, 15, 15, 1);
+    touch(EventTouch::EventCode::Began, 15, 15, 1);
+    touch(EventTouch::EventCode::Began, 65, 15, 2);
+    touch(EventTouch::EventCode::Ended, 65, 15, 2);
+    touch(EventTouch::EventCode::Ended, 15, 15, 1);
     EXPECT_EQ(log, "right:miss left:began right:began right:ended left:ended ");
 }
 
@@ -299,20 +299,20 @@ TEST_F(TouchTest, InputStopsOnceASceneChangeIsAskedFor) {
         director()->replaceScene(Scene::create());
     };
     for (int i = 0; i < 1000; ++i) tap(15, 15);
-    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_A, true);
+    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::A, true);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(events()->getActiveTouchCount(), 0u);
 }
 
 TEST_F(TouchTest, NoMoreTouchesAreDownThanFingersOnAScreen) {
     addPad(scene, "pad", 10, 10, false);
-    for (int id = 0; id < 5000; ++id) touch(EventTouch::EventCode::BEGAN, 15, 15, id);
+    for (int id = 0; id < 5000; ++id) touch(EventTouch::EventCode::Began, 15, 15, id);
     EXPECT_EQ(events()->getActiveTouchCount(), limits::kTouchesDown);
     // A touch that was never taken in has no later phases either.
-    touch(EventTouch::EventCode::ENDED, 15, 15, 4999);
+    touch(EventTouch::EventCode::Ended, 15, 15, 4999);
     EXPECT_EQ(events()->getActiveTouchCount(), limits::kTouchesDown);
-    touch(EventTouch::EventCode::ENDED, 15, 15, 0);
-    touch(EventTouch::EventCode::BEGAN, 15, 15, 7000);
+    touch(EventTouch::EventCode::Ended, 15, 15, 0);
+    touch(EventTouch::EventCode::Began, 15, 15, 7000);
     EXPECT_EQ(events()->getActiveTouchCount(), limits::kTouchesDown);
     size_t began = 0;
     for (size_t at = log.find("pad:began"); at != std::string::npos; at = log.find("pad:began", at + 1)) ++began;
@@ -322,7 +322,7 @@ TEST_F(TouchTest, NoMoreTouchesAreDownThanFingersOnAScreen) {
 TEST_F(TouchTest, TouchLocationsAreDesignUnitsFromFramePixels) {
     // 1536 x 2048 shows the 140 x 224 design scaled by 2048 / 224, with strips left and right.
     director()->getOpenGLView()->setFrameSize(1536, 2048);
-    director()->getOpenGLView()->setDesignResolutionSize(140, 224, ResolutionPolicy::SHOW_ALL);
+    director()->getOpenGLView()->setDesignResolutionSize(140, 224, ResolutionPolicy::ShowAll);
     std::vector<Vec2> seen;
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [&](Touch* t, Event*) {
@@ -341,8 +341,8 @@ TEST_F(TouchTest, TouchLocationsAreDesignUnitsFromFramePixels) {
     auto touchAt = [&](EventTouch::EventCode code, Vec2 pixel) {
         events()->dispatchTouch(code, 0, director()->getOpenGLView()->convertFrameToDesign(pixel), pixel);
     };
-    touchAt(EventTouch::EventCode::BEGAN, Vec2(left, 2048));               // bottom left
-    touchAt(EventTouch::EventCode::ENDED, Vec2(left + 70 * scale, 1024));  // centre
+    touchAt(EventTouch::EventCode::Began, Vec2(left, 2048));               // bottom left
+    touchAt(EventTouch::EventCode::Ended, Vec2(left + 70 * scale, 1024));  // centre
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_NEAR(seen[0].x, 0, 1e-3);
     EXPECT_NEAR(seen[0].y, 0, 1e-3);
@@ -366,7 +366,7 @@ TEST_F(TouchTest, FixedPrioritiesSurroundTheSceneGraph) {
     fixed(5, "after");
     fixed(-5, "first");
     fixed(-1, "second");
-    touch(EventTouch::EventCode::BEGAN, 15, 15);
+    touch(EventTouch::EventCode::Began, 15, 15);
     EXPECT_EQ(log, "first second pad:began after ");
 }
 
@@ -393,16 +393,16 @@ TEST_F(TouchTest, LayerHandlersHearTouchesAndKeysOnceEnabled) {
     KeyLayer* layer = KeyLayer::create();
     scene->addChild(layer);
     tap(5, 5);
-    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_A, true);
+    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::A, true);
     EXPECT_EQ(layer->heard, "");
     layer->setTouchEnabled(true);
     layer->setKeyboardEnabled(true);
     tap(5, 5);
-    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_A, true);
-    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_BACK, false);
+    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::A, true);
+    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::Back, false);
     EXPECT_EQ(layer->heard, "touch up A-down back-up ");
     layer->setKeyboardEnabled(false);
-    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_A, true);
+    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::A, true);
     EXPECT_EQ(layer->heard, "touch up A-down back-up ");
 }
 
@@ -417,7 +417,7 @@ TEST_F(TouchTest, LayerDestroyedWithItsListenersRegisteredLeavesNothingBehind) {
     AutoreleasePool::current().drain();  // freed: nothing holds it now
     EXPECT_EQ(events()->getListenerCount(), before - 2);
     tap(5, 5);
-    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::KEY_X, true);
+    events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::X, true);
 }
 
 TEST_F(TouchTest, LayerOutlivingAResetLetsGoOfItsListenersSafely) {
@@ -435,18 +435,18 @@ TEST(KeyNames, NamesAndCodesRoundTrip) {
     struct Case {
         const char* name;
         K key;
-    } cases[] = {{"A", K::KEY_A},     {"b", K::KEY_B},         {"X", K::KEY_X},          {"Y", K::KEY_Y},
-                 {"z", K::KEY_Z},     {"0", K::KEY_0},         {"9", K::KEY_9},          {"back", K::KEY_BACK},
-                 {"Escape", K::KEY_ESCAPE}, {"enter", K::KEY_ENTER}, {"space", K::KEY_SPACE},
-                 {"left", K::KEY_LEFT_ARROW}, {"RIGHT", K::KEY_RIGHT_ARROW}, {"up", K::KEY_UP_ARROW},
-                 {"down", K::KEY_DOWN_ARROW}};
+    } cases[] = {{"A", K::A},     {"b", K::B},         {"X", K::X},          {"Y", K::Y},
+                 {"z", K::Z},     {"0", K::Digit0},         {"9", K::Digit9},          {"back", K::Back},
+                 {"Escape", K::Escape}, {"enter", K::Enter}, {"space", K::Space},
+                 {"left", K::LeftArrow}, {"RIGHT", K::RightArrow}, {"up", K::UpArrow},
+                 {"down", K::DownArrow}};
     for (const Case& c : cases) {
         EXPECT_EQ(EventKeyboard::keyCodeFromName(c.name), c.key) << c.name;
         EXPECT_EQ(EventKeyboard::keyCodeFromName(EventKeyboard::nameOfKeyCode(c.key)), c.key) << c.name;
     }
-    EXPECT_EQ(EventKeyboard::keyCodeFromName(""), K::KEY_NONE);
-    EXPECT_EQ(EventKeyboard::keyCodeFromName("AB"), K::KEY_NONE);
-    EXPECT_EQ(EventKeyboard::keyCodeFromName("#"), K::KEY_NONE);
+    EXPECT_EQ(EventKeyboard::keyCodeFromName(""), K::None);
+    EXPECT_EQ(EventKeyboard::keyCodeFromName("AB"), K::None);
+    EXPECT_EQ(EventKeyboard::keyCodeFromName("#"), K::None);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(LabelTest, DimensionsWrapTheTextAndPlaceItByItsAlignments) {
     Label* line = Label::createWithTTF("one two three four", "DejaVuSans.ttf", 20);
     float lineWidth = line->getContentSize().width, lineHeight = line->getContentSize().height;
     Label* block = Label::createWithTTF("one two three four", "DejaVuSans.ttf", 20,
-                                        Size(lineWidth / 2 + 10, 0), TextHAlignment::LEFT, TextVAlignment::TOP);
+                                        Size(lineWidth / 2 + 10, 0), TextHAlignment::Left, TextVAlignment::Top);
     EXPECT_FLOAT_EQ(block->getContentSize().width, lineWidth / 2 + 10);
     EXPECT_GE(block->getContentSize().height, lineHeight * 2 - 2) << "wrapped onto two lines or more";
 
@@ -120,9 +120,9 @@ TEST_F(LabelTest, DimensionsWrapTheTextAndPlaceItByItsAlignments) {
         TextVAlignment v;
         int xPart, yPart;   // 0 left/top, 1 middle, 2 right/bottom of the frame
     } cases[] = {
-        {TextHAlignment::LEFT, TextVAlignment::TOP, 0, 0},
-        {TextHAlignment::CENTER, TextVAlignment::CENTER, 1, 1},
-        {TextHAlignment::RIGHT, TextVAlignment::BOTTOM, 2, 2},
+        {TextHAlignment::Left, TextVAlignment::Top, 0, 0},
+        {TextHAlignment::Center, TextVAlignment::Center, 1, 1},
+        {TextHAlignment::Right, TextVAlignment::Bottom, 2, 2},
     };
     for (const Case& c : cases) {
         Label* label = Label::createWithTTF("ok", "DejaVuSans.ttf", 30, Size(300, 140), c.h, c.v);

@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         Director* director = Director::getInstance();
         engine::GLView* view = engine::GLView::createWithFrameSize("menu", {126, 224});
-        view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::SHOW_ALL);
+        view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::ShowAll);
         director->setOpenGLView(view);
         director->setClock(&clock);
         scene = engine::Scene::create();
@@ -88,12 +88,12 @@ protected:
         Director::getInstance()->getEventDispatcher()->dispatchTouch(code, 1, Vec2(x, y), Vec2(x, y));
     }
     void tap(float x, float y) {
-        touch(EventTouch::EventCode::BEGAN, x, y);
-        touch(EventTouch::EventCode::ENDED, x, y);
+        touch(EventTouch::EventCode::Began, x, y);
+        touch(EventTouch::EventCode::Ended, x, y);
     }
     void steps(int n) {
         for (int i = 0; i < n; ++i) {
-            clock.advance(Director::DEFAULT_ANIMATION_INTERVAL);
+            clock.advance(Director::kDefaultAnimationInterval);
             Director::getInstance()->mainLoop();
         }
     }
@@ -147,19 +147,19 @@ TEST_F(MenuTest, DisabledHiddenOrAbandonedTouchesDoNothing) {
     EXPECT_EQ(below->touches, 3) << "touches the menu does not take go on";
 
     // Pressed, dragged off and released elsewhere: no call. Dragged back on: it counts.
-    touch(EventTouch::EventCode::BEGAN, 20, 20);
+    touch(EventTouch::EventCode::Began, 20, 20);
     EXPECT_TRUE(ok->isSelected());
-    touch(EventTouch::EventCode::MOVED, 60, 60);
+    touch(EventTouch::EventCode::Moved, 60, 60);
     EXPECT_FALSE(ok->isSelected());
-    touch(EventTouch::EventCode::ENDED, 60, 60);
+    touch(EventTouch::EventCode::Ended, 60, 60);
     EXPECT_TRUE(pressed.empty());
-    touch(EventTouch::EventCode::BEGAN, 20, 20);
-    touch(EventTouch::EventCode::MOVED, 60, 60);
-    touch(EventTouch::EventCode::MOVED, 21, 21);
-    touch(EventTouch::EventCode::ENDED, 21, 21);
+    touch(EventTouch::EventCode::Began, 20, 20);
+    touch(EventTouch::EventCode::Moved, 60, 60);
+    touch(EventTouch::EventCode::Moved, 21, 21);
+    touch(EventTouch::EventCode::Ended, 21, 21);
     EXPECT_EQ(pressed, (std::vector<int>{0}));
-    touch(EventTouch::EventCode::BEGAN, 20, 20);
-    touch(EventTouch::EventCode::CANCELLED, 20, 20);
+    touch(EventTouch::EventCode::Began, 20, 20);
+    touch(EventTouch::EventCode::Cancelled, 20, 20);
     EXPECT_EQ(pressed.size(), 1u);
 }
 
@@ -175,16 +175,16 @@ TEST_F(MenuTest, LabelItemZoomsWhilePressedAndSpriteItemShowsItsSelectedImage) {
     EXPECT_TRUE(normal->isVisible());
     EXPECT_FALSE(down->isVisible());
 
-    touch(EventTouch::EventCode::BEGAN, 30, 30);
+    touch(EventTouch::EventCode::Began, 30, 30);
     steps(8);
-    EXPECT_NEAR(label->getScale(), MenuItemLabel::ZOOM, 1e-4);
-    touch(EventTouch::EventCode::ENDED, 30, 30);
+    EXPECT_NEAR(label->getScale(), MenuItemLabel::kZoom, 1e-4);
+    touch(EventTouch::EventCode::Ended, 30, 30);
     EXPECT_FLOAT_EQ(label->getScale(), 1) << "back to size when it fires";
 
-    touch(EventTouch::EventCode::BEGAN, 90, 30);
+    touch(EventTouch::EventCode::Began, 90, 30);
     EXPECT_FALSE(normal->isVisible());
     EXPECT_TRUE(down->isVisible());
-    touch(EventTouch::EventCode::ENDED, 90, 30);
+    touch(EventTouch::EventCode::Ended, 90, 30);
     EXPECT_TRUE(normal->isVisible());
     EXPECT_EQ(pressed, (std::vector<int>{0, 9}));
 }

@@ -293,7 +293,7 @@ TEST_F(SpriteDrawTest, BarProgressCoversItsPercentageFromTheMidpoint) {
     white->setAliasTexParameters();
     engine::ProgressTimer* bar = engine::ProgressTimer::create(Sprite::createWithTexture(white));
     ASSERT_NE(bar, nullptr);
-    bar->setType(engine::ProgressTimer::Type::BAR);
+    bar->setType(engine::ProgressTimer::Type::Bar);
     bar->setMidpoint(Vec2(0, 0.5f));
     bar->setBarChangeRate(Vec2(1, 0));
     bar->setAnchorPoint(Vec2(0, 0));

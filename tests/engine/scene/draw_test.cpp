@@ -40,7 +40,7 @@ protected:
         EngineTest::SetUp();
         // 1536 x 2048 shows the 140 x 224 design at 2048 / 224, with 128-pixel strips at the sides.
         director()->getOpenGLView()->setFrameSize(1536, 2048);
-        director()->getOpenGLView()->setDesignResolutionSize(140, 224, ResolutionPolicy::SHOW_ALL);
+        director()->getOpenGLView()->setDesignResolutionSize(140, 224, ResolutionPolicy::ShowAll);
         director()->setRenderer(&renderer);
     }
     void TearDown() override {
