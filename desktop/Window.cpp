@@ -96,6 +96,7 @@ private:
         const double elapsed = clock_.tick();
         if (recorder_) recorder_->frame(elapsed);
         Uint64 frameStart = SDL_GetTicks64();
+        followWindowSize();
         launcher_.runFrame();
         if (firstFrameOnly_ && engine::Director::getInstance()->isAnimating()) {
             printFirstFrameTime();   // presented by the frame just run
@@ -142,9 +143,7 @@ private:
                 }
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                int w = 0, h = 0;
-                SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
-                launcher_.resizeFrame(w, h);
+                followWindowSize();
                 rememberPlace();
                 if (background_) engine::Director::getInstance()->drawScene();
                 break;
@@ -202,6 +201,19 @@ private:
         launcher_.control(control, down);
     }
 
+    // The window's size is the frame's. Asked before every frame as well as on the size event:
+    // a frame drawn at a size the window no longer has would ask the window for that size
+    // again, which leaving full screen showed (the window stayed at the screen's size).
+    void followWindowSize() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
+        if (w != frameWidth_ || h != frameHeight_) {
+            frameWidth_ = w;
+            frameHeight_ = h;
+            launcher_.resizeFrame(w, h);
+        }
+    }
+
     // The window's own place and size; full screen keeps the one it will come back to.
     void rememberPlace() {
         if (isFullscreen(window_)) return;
@@ -225,6 +237,7 @@ private:
     bool running_ = true;
     bool background_ = false;
     bool shotWanted_ = false;
+    int frameWidth_ = 0, frameHeight_ = 0;
 };
 
 // A fresh window where the settings say, or centred at the default size.

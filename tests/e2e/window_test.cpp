@@ -260,6 +260,41 @@ TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
     EXPECT_EQ(settingsIn(userDir / "Desktop.txt")["muted"], 0);
 }
 
+// Full screen and back under a window manager: the window comes back to its own size, and
+// that is the size it remembers.
+TEST_F(WindowLauncher, FullScreenAndBackUnderAWindowManagerComesBackToItsOwnSize) {
+    const std::string openbox = findProgram("openbox");
+    ASSERT_FALSE(openbox.empty()) << "no openbox on PATH (scripts/setup.sh installs it)";
+    const pid_t manager = startProgram({openbox}, environment(), (userDir / "openbox.log").string());
+    ASSERT_GT(manager, 0);
+    const std::string id = open();
+    ASSERT_FALSE(id.empty());
+    sleepFor(2);   // the window manager has taken the window, even on a slow machine
+    auto sizeIs = [&](const std::string& width, const std::string& height) {
+        for (int tries = 0; tries < 50; ++tries) {
+            const std::string geometry = xdo({"getwindowgeometry", "--shell", id});
+            if (geometry.find("WIDTH=" + width + "\n") != std::string::npos &&
+                geometry.find("HEIGHT=" + height + "\n") != std::string::npos)
+                return true;
+            sleepFor(0.1);
+        }
+        return false;
+    };
+    ASSERT_TRUE(sizeIs("405", "720")) << xdo({"getwindowgeometry", "--shell", id});
+    key("F11");
+    ASSERT_TRUE(sizeIs("1280", "1024")) << xdo({"getwindowgeometry", "--shell", id});
+    sleepFor(0.5);   // frames drawn full screen
+    key("F11");
+    EXPECT_TRUE(sizeIs("405", "720")) << xdo({"getwindowgeometry", "--shell", id});
+    sleepFor(0.5);
+    ASSERT_EQ(close(), 0) << readFile(log());
+    stopProgram(manager, 5);
+    std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
+    EXPECT_EQ(saved["width"], 405);
+    EXPECT_EQ(saved["height"], 720);
+    EXPECT_EQ(saved["fullscreen"], 0);
+}
+
 // No display and no input: the window opens, plays frames, records and closes, leaving a
 // recording that replays and the settings it remembers.
 TEST_F(Launcher, AWindowWithoutInputRecordsARunThatReplaysAndClosesCleanly) {
