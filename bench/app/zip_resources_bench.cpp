@@ -23,7 +23,7 @@
 #include "app/ArchiveSettings.h"
 #include "app/ZipFileUtils.h"
 #include "tests/app/zip/InfoZip.h"
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ public:
     const std::vector<std::string>& names() const { return names_; }
 
 private:
-    engine::testing::TempFolder root_;
+    TempFolder root_;
     ZipFileUtils* files_ = nullptr;
     std::vector<std::string> names_;
     bool ok_ = false;

@@ -57,14 +57,14 @@ private:
 };
 
 void BM_DirectSetInteger(benchmark::State& state) {
-    storetest::TempDir dir;
+    TempFolder dir;
     Direct db(dir.file("direct.db"));
     int i = 0;
     for (auto _ : state) db.setInteger("coin", ++i);
 }
 
 void BM_StoreSetInteger(benchmark::State& state) {
-    storetest::TempDir dir;
+    TempFolder dir;
     sqliteDB::Create(dir.file("UserData.db").c_str());
     sqliteDB* db = sqliteDB::Share();
     int i = 0;
@@ -73,14 +73,14 @@ void BM_StoreSetInteger(benchmark::State& state) {
 }
 
 void BM_DirectGetInteger(benchmark::State& state) {
-    storetest::TempDir dir;
+    TempFolder dir;
     Direct db(dir.file("direct.db"));
     db.setInteger("coin", 1234);
     for (auto _ : state) benchmark::DoNotOptimize(db.getInteger("coin", 0));
 }
 
 void BM_StoreGetInteger(benchmark::State& state) {
-    storetest::TempDir dir;
+    TempFolder dir;
     sqliteDB::Create(dir.file("UserData.db").c_str());
     sqliteDB* db = sqliteDB::Share();
     db->setIntegerForKey("coin", 1234);

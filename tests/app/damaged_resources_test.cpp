@@ -20,7 +20,7 @@
 #include "engine/scene/TextRenderer.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/scene/TextureCache.h"
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "text/LocalizedString.h"
 
 namespace {
@@ -67,8 +67,8 @@ protected:
                           "<key>textureFileName</key><string>" + textureName + "</string></dict></dict></plist>");
     }
 
-    engine::testing::TempFolder data;
-    engine::testing::TempFolder outside;
+    TempFolder data;
+    TempFolder outside;
     std::vector<std::string> logged;
 };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
 
     std::string path() const { return folder.path() + DesktopSettings::kFileName; }
 
-    engine::testing::TempFolder folder;
+    TempFolder folder;
     std::vector<std::string> logged;
 };
 

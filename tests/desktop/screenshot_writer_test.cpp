@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ protected:
             reports.emplace_back(path, written);
         };
     }
-    engine::testing::TempFolder folder;
+    TempFolder folder;
     std::mutex mutex;
     std::vector<std::pair<std::string, bool>> reports;
 };

@@ -41,7 +41,7 @@ std::string valueOf(int round, long i) {
 TEST(StoreDurability, KilledWriterLeavesAnOpenableFileOfWrittenValues) {
     for (Layout layout : {Layout::Legacy, Layout::Current}) {
         SCOPED_TRACE(layout == Layout::Legacy ? "legacy" : "current");
-        storetest::TempDir dir;
+        TempFolder dir;
         const std::string path = dir.file("UserData.db");
         if (layout == Layout::Current) {
             storetest::RawDb(path, Layout::Current)

@@ -179,7 +179,7 @@ protected:
     }
 
     static int total;
-    storetest::TempDir work, bases;
+    TempFolder work, bases;
 };
 int PowerCut::total = 0;
 

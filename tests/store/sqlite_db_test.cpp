@@ -74,7 +74,7 @@ protected:
         return path;
     }
 
-    storetest::TempDir dir_;
+    TempFolder dir_;
     std::string path_;
 };
 
@@ -190,7 +190,7 @@ TEST_F(StoreTest, NullArgumentsAreIgnored) {
 }
 
 TEST_F(StoreTest, ShareGivesOneInstanceOnTheWritableFolder) {
-    engine::FileUtils::getInstance()->setWritablePath(dir_.path() + "/");
+    engine::FileUtils::getInstance()->setWritablePath(dir_.path());
     sqliteDB* first = sqliteDB::Share();
     EXPECT_EQ(sqliteDB::Share(), first);
     EXPECT_EQ(g_pSqliteDB, first);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/text/TextTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST(CsvReaderRows, AddingRowsByHand) {
 }
 
 TEST(CsvReaderCreate, BadInputGivesFalse) {
-    texttest::TempDir dir;
+    TempFolder dir;
     const std::string empty = dir.write("empty.csv", "");
     xnCSVReader reader;
     EXPECT_FALSE(reader.Create(nullptr, 5, "null"));
@@ -215,7 +215,7 @@ TEST(CsvReaderCreate, BadInputGivesFalse) {
 }
 
 TEST(CsvReaderFiles, FileAndBufferGiveTheSameTable) {
-    texttest::TempDir dir;
+    TempFolder dir;
     const std::string text = "1,2\nkey,English\r\nhello,\"Hi, you\"\r\nbye,Bye";
     xnCSVReader fromFile, fromBuffer;
     ASSERT_TRUE(fromFile.Create(dir.write("lang.csv", text)));
@@ -225,7 +225,7 @@ TEST(CsvReaderFiles, FileAndBufferGiveTheSameTable) {
 }
 
 TEST(CsvReaderFiles, SaveAndReadKeepEveryByte) {
-    texttest::TempDir dir;
+    TempFolder dir;
     const std::string path = dir.file("blob.bin");
     std::string bytes;
     for (int i = 0; i < 200000; ++i) bytes += static_cast<char>((i * 7) & 0xFF);
@@ -246,7 +246,7 @@ TEST(CsvReaderFiles, SaveAndReadKeepEveryByte) {
 }
 
 TEST(CsvReaderFiles, FailuresAreReported) {
-    texttest::TempDir dir;
+    TempFolder dir;
     EXPECT_FALSE(xnCSVReader::SaveToFile("", "x", 1));
     EXPECT_FALSE(xnCSVReader::SaveToFile(dir.file("a"), nullptr, 1));
     EXPECT_FALSE(xnCSVReader::SaveToFile(dir.file("a"), "x", 0));

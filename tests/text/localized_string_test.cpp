@@ -10,7 +10,7 @@
 
 #include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/services/FileUtils.h"
-#include "tests/text/TextTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ protected:
         return service;
     }
 
-    texttest::TempDir dir_;
+    TempFolder dir_;
     engine::FileUtils* files_ = nullptr;
     std::vector<std::string> savedPaths_;
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/services/FileUtils.h"
-#include "tests/text/TextTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST(StringTableFormat, EmptyAndBadBuffers) {
 }
 
 TEST(StringTableImport, ReadsThroughTheEngineFileSearch) {
-    texttest::TempDir dir;
+    TempFolder dir;
     dir.write("StringEN.txt", "txtOk=\"OK\"\r\ntxtBack=Back\n");
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::vector<std::string> saved = files->getSearchPaths();

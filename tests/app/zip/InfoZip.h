@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace ziptest {
 
@@ -29,7 +29,7 @@ inline std::string quoted(const std::string& text) {
 
 // The bytes of an archive holding `entries` in this order; empty if zip failed.
 inline std::string makeZip(const std::vector<Entry>& entries, const ZipOptions& options = {}) {
-    engine::testing::TempFolder scratch;
+    TempFolder scratch;
     std::string command = "cd " + quoted(scratch.path() + "in") + " && " TAVOMI_INFOZIP " -q -X";
     if (options.store) command += " -0";
     if (!options.password.empty()) command += " -P " + quoted(options.password);

@@ -9,11 +9,9 @@
 
 #include "app/ArchiveSettings.h"
 #include "tests/app/zip/InfoZip.h"
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
-
-using engine::testing::TempFolder;
 using ziptest::Entry;
 using ziptest::makeZip;
 

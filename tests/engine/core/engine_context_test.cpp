@@ -67,7 +67,7 @@ public:
 
 class EngineContextTest : public ::testing::Test {
 protected:
-    rendertest::ScratchDir dir;
+    TempFolder dir;
     void SetUp() override { useDesktopMedia(); }
 };
 

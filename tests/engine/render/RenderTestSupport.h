@@ -1,5 +1,5 @@
-// Shared by the render tests: a software frame to draw into and read back, a scratch folder for
-// fixtures made at run time, and small image makers.
+// Shared by the render tests: a software frame to draw into and read back, and small image
+// makers (the scratch folder is TempFolder).
 #pragma once
 
 #include <SDL.h>
@@ -18,30 +18,11 @@
 #include "engine/base/Geometry.h"
 #include "engine/services/FileUtils.h"
 #include "tests/support/DesktopMedia.h"
+#include "tests/support/TempFolder.h"
 
 namespace rendertest {
 
 using engine::Color4B;
-
-// A folder of its own under the system temp folder, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavomi-render-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        path_ = mkdtemp(name.data()) ? std::string(name.data()) + "/" : std::string();
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + name; }
-
-private:
-    std::string path_;
-};
 
 using PixelFn = std::function<Color4B(int x, int y)>;
 

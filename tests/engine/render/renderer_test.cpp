@@ -235,7 +235,7 @@ TEST_F(SoftwareRendererTest, ResizedFrameKeepsTexturesAndReadsAtTheNewSize) {
 }
 
 TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
-    rendertest::ScratchDir dir;
+    TempFolder dir;
     renderer->beginFrame(kBlack);
     drawQuad(*renderer, 0, 0, 0, 16, 16, kRed);
     drawQuad(*renderer, 0, 16, 0, 32, 16, Color4B(0, 255, 0, 255));
@@ -328,7 +328,7 @@ TEST(NullRenderer, TakesEverythingAndKeepsNoPixels) {
     null.setFrameSize(720, 1280);
     EXPECT_EQ(null.frameWidth(), 720);
     EXPECT_EQ(null.frameHeight(), 1280);
-    rendertest::ScratchDir dir;
+    TempFolder dir;
     EXPECT_FALSE(engine::saveScreenshot(null, dir.file("shot.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("shot.png")));
 }

@@ -165,7 +165,7 @@ TEST_F(SpriteDrawTest, NearestAndLinearFilteringOfASprite) {
 }
 
 TEST_F(SpriteDrawTest, SpritesFromFilesAndFrameNames) {
-    rendertest::ScratchDir dir;
+    TempFolder dir;
     engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
     ASSERT_TRUE(rendertest::writeImage(dir.file("pixel.png"), 1, 1, [](int, int) { return kWhite; }));
     Sprite* box = Sprite::create("pixel.png");

@@ -134,7 +134,7 @@ TEST_F(TextRenderTest, NothingToRenderGivesFalse) {
     EXPECT_TRUE(image.empty());
     EXPECT_FALSE(text::render("/no/such/font.ttf", "text", style, image));
     EXPECT_FALSE(text::render("", "text", style, image));
-    rendertest::ScratchDir dir;
+    TempFolder dir;
     ASSERT_TRUE(rendertest::writeText(dir.file("fake.ttf"), "not a font"));
     EXPECT_FALSE(text::render(dir.file("fake.ttf"), "text", style, image));
 }

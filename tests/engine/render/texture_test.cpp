@@ -22,7 +22,7 @@ using engine::TextureCache;
 
 class TextureFilesTest : public ::testing::Test {
 protected:
-    rendertest::ScratchDir dir;
+    TempFolder dir;
     engine::EngineContext engine;
     void SetUp() override {
         useDesktopMedia();

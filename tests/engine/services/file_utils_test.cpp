@@ -11,12 +11,10 @@
 #include <set>
 #include <thread>
 
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
-
-using testing::TempFolder;
 
 class FileUtilsTest : public ::testing::Test {
 protected:

@@ -11,12 +11,10 @@
 
 #include "engine/services/FileUtils.h"
 #include "tests/engine/services/Sounds.h"
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
-
-using testing::TempFolder;
 
 // Polls `condition` for up to `seconds`.
 bool becomes(const std::function<bool()>& condition, double seconds = 3.0) {

@@ -17,15 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "engine/base/Log.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 
 namespace {
-
-using engine::testing::TempFolder;
 
 enum class Landing {
     Nothing,     // only what was synced

@@ -19,12 +19,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
-#include "tests/engine/services/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
-
-using testing::TempFolder;
 
 const std::vector<std::pair<const char*, int>> kValues = {
     {"coin", 1234}, {"lang", 0}, {"negative", -5}, {"max", INT_MAX}, {"min", INT_MIN},

@@ -1,12 +1,11 @@
-// A fresh folder under the system temp folder for one test, removed with everything in it.
+// A fresh folder under the system temp folder for one test, removed with everything in it: the
+// one scratch folder of every test.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-namespace engine::testing {
 
 class TempFolder {
 public:
@@ -23,6 +22,8 @@ public:
 
     // The folder with a trailing "/".
     const std::string& path() const { return path_; }
+    // Where `name` inside the folder is.
+    std::string file(const std::string& name) const { return path_ + name; }
 
     // Writes `contents` at `relative` (creating its folders) and returns the full path.
     std::string write(const std::string& relative, const std::string& contents) const {
@@ -35,5 +36,3 @@ public:
 private:
     std::string path_;
 };
-
-}  // namespace engine::testing
