@@ -253,7 +253,11 @@ SDL_Window* openWindow(const Options& options, const DesktopSettings& settings) 
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // Opened full screen, it comes back to this place and size.
+    // Opened full screen, it comes back to this place and size. Made for OpenGL from the start,
+    // or the window renderer makes the window a second time; without OpenGL, a plain one for
+    // the software renderer.
+    if (SDL_Window* window = SDL_CreateWindow("Tavomi", place.x, place.y, place.w, place.h, flags | SDL_WINDOW_OPENGL))
+        return window;
     return SDL_CreateWindow("Tavomi", place.x, place.y, place.w, place.h, flags);
 }
 

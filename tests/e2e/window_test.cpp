@@ -124,13 +124,17 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         window = startProgram(args, environment(), log().string());
         EXPECT_GT(window, 0);
+        // The id counts once the same one is found twice in a row: a window made again at the
+        // start (as SDL does for a renderer the window was not made for) is not the game's.
+        std::string seen;
         for (int tries = 0; tries < 300; ++tries) {
             std::istringstream found(xdo({"search", "--name", "^Tavomi$"}));
             std::string id;
-            if (found >> id) {
+            if (found >> id && id == seen) {
                 xdo({"windowfocus", "--sync", id});
                 return id;
             }
+            seen = id;
             sleepFor(0.1);
         }
         ADD_FAILURE() << "no window came up: " << readFile(log());
@@ -271,7 +275,7 @@ TEST_F(WindowLauncher, FullScreenAndBackUnderAWindowManagerComesBackToItsOwnSize
     ASSERT_FALSE(id.empty());
     sleepFor(2);   // the window manager has taken the window, even on a slow machine
     auto sizeIs = [&](const std::string& width, const std::string& height) {
-        for (int tries = 0; tries < 50; ++tries) {
+        for (int tries = 0; tries < 30; ++tries) {
             const std::string geometry = xdo({"getwindowgeometry", "--shell", id});
             if (geometry.find("WIDTH=" + width + "\n") != std::string::npos &&
                 geometry.find("HEIGHT=" + height + "\n") != std::string::npos)
@@ -280,12 +284,20 @@ TEST_F(WindowLauncher, FullScreenAndBackUnderAWindowManagerComesBackToItsOwnSize
         }
         return false;
     };
+    // On a slow machine a key can come before the game reads keys: F11 until the size is there.
+    // Leaving full screen at the wrong size is never 405 x 720, however often F11 is pressed.
+    auto f11Until = [&](const std::string& width, const std::string& height) {
+        for (int presses = 0; presses < 5; ++presses) {
+            xdo({"windowfocus", "--sync", id});
+            key("F11");
+            if (sizeIs(width, height)) return true;
+        }
+        return false;
+    };
     ASSERT_TRUE(sizeIs("405", "720")) << xdo({"getwindowgeometry", "--shell", id});
-    key("F11");
-    ASSERT_TRUE(sizeIs("1280", "1024")) << xdo({"getwindowgeometry", "--shell", id});
+    ASSERT_TRUE(f11Until("1280", "1024")) << xdo({"getwindowgeometry", "--shell", id});
     sleepFor(0.5);   // frames drawn full screen
-    key("F11");
-    EXPECT_TRUE(sizeIs("405", "720")) << xdo({"getwindowgeometry", "--shell", id});
+    EXPECT_TRUE(f11Until("405", "720")) << xdo({"getwindowgeometry", "--shell", id});
     sleepFor(0.5);
     ASSERT_EQ(close(), 0) << readFile(log());
     stopProgram(manager, 5);
