@@ -6,7 +6,6 @@
 namespace {
 
 constexpr unsigned kSlotCount = 4096;
-constexpr unsigned kGroupItems = 31;
 constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 255;
 constexpr size_t kMaxShortMatch = 17;
