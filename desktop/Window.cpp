@@ -207,11 +207,7 @@ private:
     void followWindowSize() {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(SDL_GetRenderer(window_), &w, &h);
-        if (w != frameWidth_ || h != frameHeight_) {
-            frameWidth_ = w;
-            frameHeight_ = h;
-            launcher_.resizeFrame(w, h);
-        }
+        launcher_.resizeFrame(w, h);   // the view only takes the size: cheap when unchanged
     }
 
     // The window's own place and size; full screen keeps the one it will come back to.
@@ -237,7 +233,6 @@ private:
     bool running_ = true;
     bool background_ = false;
     bool shotWanted_ = false;
-    int frameWidth_ = 0, frameHeight_ = 0;
 };
 
 // A fresh window where the settings say, or centred at the default size.
