@@ -13,6 +13,7 @@
 #include "desktop/Gamepads.h"
 #include "shell/Launcher.h"
 #include "shell/Recorder.h"
+#include "shell/Script.h"
 #include "desktop/ScreenshotWriter.h"
 #include "shell/SdlInput.h"
 #include "desktop/SoftwareWindow.h"
@@ -37,12 +38,13 @@ WindowKey windowKeyOf(const SDL_Keysym& key) {
     return WindowKey::None;
 }
 
-bool onSomeDisplay(const SDL_Rect& place) {
+std::vector<ScreenArea> screens() {
+    std::vector<ScreenArea> found;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&bounds, &place)) return true;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) found.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
-    return false;
+    return found;
 }
 
 bool isFullscreen(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
@@ -235,16 +237,23 @@ private:
     bool shotWanted_ = false;
 };
 
-// A fresh window where the settings say, or centred at the default size.
-SDL_Window* openWindow(const Options& options, const DesktopSettings& settings) {
+// A fresh window where the settings say, as far as the screens there are hold it, or centred at
+// the default size.
+SDL_Window* openWindow(const Options& options, const DesktopSettings& remembered) {
+    DesktopSettings settings = remembered;
+    if (options.sizeGiven) {
+        settings.width = options.width;
+        settings.height = options.height;
+    }
+    settings = fitToScreens(settings, screens(), kMaxFrameSide);
+    if (options.sizeGiven) {   // asked for: as given, placed as the screen allows
+        settings.width = options.width;
+        settings.height = options.height;
+    }
     SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height};
-    if (settings.hasPlace && onSomeDisplay(SDL_Rect{settings.x, settings.y, settings.width, settings.height})) {
+    if (settings.hasPlace) {
         place.x = settings.x;
         place.y = settings.y;
-    }
-    if (options.sizeGiven) {
-        place.w = options.width;
-        place.h = options.height;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
