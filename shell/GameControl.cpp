@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/RxnGame.h"
+#include "shell/Script.h"
 
 namespace desktop {
 
@@ -30,7 +31,7 @@ struct Field {
     const char* name;
     int32_t* slot;
     int count;       // 0: a plain field
-    int min, max;    // the values the game itself can hold there
+    int min, max;    // what the game can hold there; for a stored field, all the loader keeps
     bool stored;     // kept in the stored settings
 };
 
@@ -43,9 +44,9 @@ std::vector<Field> fieldsOf(RxnGame* game) {
         {"lastScore", &game->lastScore, 0, 0, INT32_MAX, false},
         {"lang", &game->lang, 0, 0, 5, true},
         {"coin", &game->coin, 0, 0, INT32_MAX, true},
-        {"hisym", game->hisym, 5, 0, INT32_MAX, true},
-        {"hichr", game->hichr, 5, 0, INT32_MAX, true},
-        {"unlock", game->unlock, 16, 0, 9, true},
+        {"hisym", game->hisym, 5, INT32_MIN, INT32_MAX, true},
+        {"hichr", game->hichr, 5, INT32_MIN, INT32_MAX, true},
+        {"unlock", game->unlock, 16, INT32_MIN, INT32_MAX, true},
     };
 }
 
@@ -77,7 +78,7 @@ bool setGameField(const std::string& field, int index, int value, std::string& e
         f.slot[f.count ? index : 0] = value;
         return true;
     }
-    error = "unknown field '" + field + "'";
+    error = "unknown field '" + cutForMessage(field) + "'";
     return false;
 }
 
