@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -266,6 +267,27 @@ TEST_F(UserDefaultTest, AFileThatCannotBeReadIsNeverWrittenOver) {
         for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// With no writable folder at all (no absolute HOME, nothing given) nothing is read or written
+// anywhere else: the settings live in memory, and saying so once is all.
+TEST_F(UserDefaultTest, WithoutAWritableFolderTheSettingsStayInMemory) {
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        ::unsetenv(name);
+    }
+    FileUtils::setInstance(new FileUtils());
+    UserDefault::destroyInstance();
+    logged.clear();
+    UserDefault* settings = UserDefault::getInstance();
+    settings->setIntegerForKey("coin", 5);
+    EXPECT_FALSE(settings->flush());
+    EXPECT_EQ(settings->getIntegerForKey("coin"), 5);
+    for (const auto& [name, value] : saved) ::setenv(name, value.c_str(), 1);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("no writable folder"), std::string::npos) << logged[0];
+    EXPECT_FALSE(std::filesystem::exists(UserDefault::kFileName));
 }
 
 TEST_F(UserDefaultTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
