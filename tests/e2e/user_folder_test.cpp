@@ -34,7 +34,8 @@ protected:
     std::unique_ptr<LauncherSession> game(const std::string& errors, std::vector<std::string> extra = {}) {
         return std::make_unique<LauncherSession>(launcher(extra), (userDir / errors).string());
     }
-    // On the title: the language grid, and the same language again, which the game saves.
+    // On the title: the language grid, and the same language again, which the game saves; back
+    // once the game has done so.
     void saveFromTheTitle(LauncherSession& s) {
         const Json state = s.ask("state");
         const int lang = state.is_object() ? state.value("lang", 0) : 0;
@@ -42,6 +43,7 @@ protected:
         s.send("wait 0.1");
         player::tap(s, player::buttonWithPicture(s.ask("dump"), player::kLanguages[lang].flag));
         s.send("wait 0.6");
+        s.ask("state");   // answered only after the commands before it
     }
     fs::path settings() const { return userDir / "UserDefault.xml"; }
 };
