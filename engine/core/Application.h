@@ -24,7 +24,7 @@ public:
 
 }  // namespace engine
 
-// Made by the game (app/GameApp.cpp defines it): a new application object. The start hook of
-// either shell owns it for the life of the process; shared_ptr<void> deletes it as its real
-// type, so a shell needs no game header.
-std::shared_ptr<void> CreateGameApp();
+// Made by the game (app/GameApp.cpp defines it): a new application object, owned by whoever
+// starts the game (a shell's launcher, or the phone's start hook), so a shell needs no game
+// header.
+std::unique_ptr<engine::Application> CreateGameApp();
