@@ -1,6 +1,7 @@
 // Application: the game's application object answers the engine's start-up questions and hears
 // when the app goes to the background and comes back. Exactly one exists; the launcher (or the
-// Android start hook) creates it, makes a View, then calls applicationDidFinishLaunching() and runs the Director's frames.
+// Android start hook) creates and owns it, makes a View, then calls
+// applicationDidFinishLaunching() and runs the Director's frames.
 #pragma once
 
 #include <memory>
