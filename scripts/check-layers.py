@@ -115,6 +115,9 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: check-layers.py BUILD_DIR")
     graph = read_graph(sys.argv[1])
+    # With the NDK's toolchain, tavomi is the phone's libtavomi.so, not the desktop launcher.
+    if "tavomi_android_glue" in graph.get("tavomi", ()):
+        SHELL_OF["tavomi"] = "android"
     problems = []
     if "tavomi_engine" not in graph:
         problems.append("no tavomi_engine in the graph: is this a configured build tree?")
