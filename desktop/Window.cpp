@@ -11,19 +11,27 @@
 
 #include "desktop/DesktopSettings.h"
 #include "desktop/Gamepads.h"
-#include "shell/Launcher.h"
-#include "shell/Recorder.h"
-#include "shell/Script.h"
 #include "desktop/ScreenshotWriter.h"
-#include "shell/SdlInput.h"
 #include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
+#include "shell/Launcher.h"
+#include "shell/Recorder.h"
+#include "shell/Script.h"
+#include "shell/SdlInput.h"
 
 namespace desktop {
+
+using shell::Control;
+using shell::FrameClock;
+using shell::Launcher;
+using shell::Options;
+using shell::Recorder;
+using shell::SdlInput;
+
 namespace {
 
 // The window's own keys: the game never hears them, and a recording holds none of them.
@@ -101,7 +109,7 @@ private:
         followWindowSize();
         launcher_.runFrame();
         if (firstFrameOnly_ && engine::Director::getInstance()->isAnimating()) {
-            printFirstFrameTime();   // presented by the frame just run
+            shell::printFirstFrameTime();   // presented by the frame just run
             running_ = false;
             return;
         }
@@ -245,7 +253,7 @@ SDL_Window* openWindow(const Options& options, const DesktopSettings& remembered
         settings.width = options.width;
         settings.height = options.height;
     }
-    settings = fitToScreens(settings, screens(), kMaxFrameSide);
+    settings = fitToScreens(settings, screens(), shell::kMaxFrameSide);
     if (options.sizeGiven) {   // asked for: as given, placed as the screen allows
         settings.width = options.width;
         settings.height = options.height;
@@ -268,7 +276,7 @@ SDL_Window* openWindow(const Options& options, const DesktopSettings& remembered
 // The game in a window on a started SDL: every engine service lives exactly as long as this.
 int playInWindow(const Options& options, std::ofstream& recording) {
     engine::EngineContext engine;
-    const std::string folder = useUserFolder(options);
+    const std::string folder = shell::useUserFolder(options);
     const std::string settingsPath = folder + DesktopSettings::kFileName;
     const DesktopSettings remembered = loadDesktopSettings(settingsPath);
     SDL_Window* window = openWindow(options, remembered);

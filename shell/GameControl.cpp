@@ -5,7 +5,7 @@
 #include "app/RxnGame.h"
 #include "shell/Script.h"
 
-namespace desktop {
+namespace shell {
 
 bool goToScene(const std::string& name) {
     RxnGame* game = sharedGame();
@@ -82,4 +82,4 @@ bool setGameField(const std::string& field, int index, int value, std::string& e
     return false;
 }
 
-}  // namespace desktop
+}  // namespace shell

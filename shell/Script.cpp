@@ -8,7 +8,7 @@
 
 #include "engine/base/Limits.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 struct Spec {
@@ -155,4 +155,4 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     return cmd;
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -18,7 +18,7 @@
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/core/Event.h"
 
-namespace desktop {
+namespace shell {
 
 // The largest frame side the launcher takes: what the headless renderer can draw.
 inline constexpr int kMaxFrameSide = engine::SoftwareRenderer::kMaxFrameSide;
@@ -58,4 +58,4 @@ std::string cutForMessage(const std::string& text);
 // Parses one line. Empty optional and no error: a blank or comment line.
 std::optional<Command> parseCommand(const std::string& line, int lineNumber, std::optional<ScriptError>& error);
 
-}  // namespace desktop
+}  // namespace shell
