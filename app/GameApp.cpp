@@ -14,8 +14,6 @@
 
 namespace {
 
-GameData* g_gameData = nullptr;
-
 // Where the resources are: the loose folders under the resource root, and the archive over them.
 const char* const kSearchPaths[] = {"Data", "Data/TavomiData", "Data/fonts"};
 constexpr const char* kArchiveName = "Resources.zip";
@@ -90,18 +88,3 @@ void GameApp::applicationWillEnterForeground() { engine::Director::getInstance()
 std::shared_ptr<void> CreateGameApp() { return std::make_shared<GameApp>(); }
 
 GameApp* runningGameApp() { return dynamic_cast<GameApp*>(engine::Application::getInstance()); }
-
-GameData* GameData::share() {
-    Create();
-    return g_gameData;
-}
-
-bool GameData::Create() {
-    if (!g_gameData) g_gameData = new GameData();
-    return true;
-}
-
-void GameData::Destroy() {
-    delete g_gameData;
-    g_gameData = nullptr;
-}

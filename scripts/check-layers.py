@@ -4,7 +4,8 @@
 Asks CMake for the target graph of a configured build tree (cmake --graphviz) and fails, naming
 the path, when a target reaches one it must not (through any chain of links), or when the
 targets link in a cycle. The layers, bottom up: the engine core; the engine's backends; the
-game's libraries; the shells (desktop, android, web) on top. Tests, benchmarks, fuzz targets and
+game's libraries; the shells (desktop, android, web) on top. Within the game, one way: the state,
+the fighter, then the play scene and the menus side by side, then the start-up. Tests, benchmarks, fuzz targets and
 tools stand beside them and may link anything.
 """
 import os
@@ -13,8 +14,10 @@ import subprocess
 import sys
 
 ENGINE = {"tavomi_engine"}
-GAME = {"tavomi_game", "tavomi_ui", "tavomi_text", "tavomi_platform", "tavomi_store",
-        "tavomi_online", "tavomi_nakama"}
+STATE, FIGHTER, PLAY, MENUS, STARTUP = ("tavomi_game_state", "tavomi_fighter", "tavomi_play",
+                                        "tavomi_menus", "tavomi_game")
+GAME = {STATE, FIGHTER, PLAY, MENUS, STARTUP, "tavomi_ui", "tavomi_text", "tavomi_platform",
+        "tavomi_store", "tavomi_online", "tavomi_nakama"}
 SHELLS = {"tavomi_desktop", "tavomi", "tavomi_android_glue", "tavomi_web"}
 SDL_AND_FONTS = re.compile(r"^(PkgConfig::(SDL2\w*|FONTCONFIG)|SDL2\w*)$")
 JNI = re.compile(r"^JNI\b")
@@ -43,6 +46,14 @@ RULES = [
     (is_library, is_shell, "no library builds on a shell"),
     (lambda t: t == "tavomi_android_glue", lambda t: t == "tavomi_desktop",
      "the shells stand side by side"),
+    (lambda t: t == STATE, lambda t: t in {FIGHTER, PLAY, MENUS, STARTUP},
+     "the game state knows no scene: the start-up registers their builders"),
+    (lambda t: t == FIGHTER, lambda t: t in {PLAY, MENUS, STARTUP},
+     "the fighter knows none of the scenes that show it"),
+    (lambda t: t == PLAY, lambda t: t in {MENUS, STARTUP},
+     "the play scene sees no menu: it leaves through the navigation"),
+    (lambda t: t == MENUS, lambda t: t in {PLAY, STARTUP},
+     "the menus see no play scene: they start a run through the navigation"),
 ]
 
 

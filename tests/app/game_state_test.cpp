@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameContext.h"
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
@@ -33,8 +34,7 @@ protected:
     }
 
     static RxnGame loaded() {
-        RxnGame game;
-        std::memset(static_cast<void*>(&game), 0, sizeof game);
+        RxnGame game{};
         game.load();
         return game;
     }
@@ -124,6 +124,7 @@ TEST_F(GameState, DoorPriceFollowsTheOwnedFighters) {
     struct Case {
         int owned, price;
     } cases[] = {{1, 50}, {3, 50}, {4, 100}, {7, 100}, {8, 200}, {16, 200}};
+    GameContext context;
     RxnGame* game = sharedGame();
     for (const Case& c : cases) {
         for (int i = 0; i < 16; ++i) game->unlock[i] = i < c.owned ? 1 : 0;

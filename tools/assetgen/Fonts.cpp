@@ -64,7 +64,7 @@ std::vector<FontPlan> planFonts(const FontSources& src) {
     std::vector<std::string> texts = credits;
     texts.push_back(plan.alphabet);
     for (int lang = 0; lang < kLanguageCount; ++lang) {
-      if (languageFont(lang) != plan.file) continue;
+      if (kLanguages[lang].font != plan.file) continue;
       for (const TextRow& row : languageTable()) texts.push_back(row.text[lang]);
     }
     for (const StringTable& table : stringTables()) {
