@@ -5,8 +5,8 @@ Asks CMake for the target graph of a configured build tree (cmake --graphviz) an
 the path, when a target reaches one it must not (through any chain of links), or when the
 targets link in a cycle. The layers, bottom up: the engine core; the engine's backends; the
 game's libraries; the shells (desktop, android, web) on top. Within the game, one way: the state,
-the fighter, then the play scene and the menus side by side, then the start-up. Tests, benchmarks, fuzz targets and
-tools stand beside them and may link anything.
+the fighter, then the play scene and the menus side by side, then the start-up. Tests,
+benchmarks, fuzz targets and tools stand beside them and may link anything.
 """
 import os
 import re
@@ -18,7 +18,7 @@ STATE, FIGHTER, PLAY, MENUS, STARTUP = ("tavomi_game_state", "tavomi_fighter", "
                                         "tavomi_menus", "tavomi_game")
 GAME = {STATE, FIGHTER, PLAY, MENUS, STARTUP, "tavomi_ui", "tavomi_text", "tavomi_platform",
         "tavomi_store", "tavomi_online", "tavomi_nakama"}
-SHELLS = {"tavomi_desktop", "tavomi", "tavomi_android_glue", "tavomi_web"}
+SHELLS = {"tavomi_shell", "tavomi_desktop", "tavomi", "tavomi_android_glue", "tavomi_web"}
 SDL_AND_FONTS = re.compile(r"^(PkgConfig::(SDL2\w*|FONTCONFIG)|SDL2\w*)$")
 JNI = re.compile(r"^JNI\b")
 
