@@ -75,6 +75,29 @@ TEST_F(GameState, StoredValuesAreClampedOnLoad) {
     }
 }
 
+// Every stored field reads a value the game never writes there as its first start's value.
+TEST_F(GameState, AStoredValueOutOfItsFieldsRangeLoadsAsTheFirstStartsValue) {
+    struct Case {
+        int index, stored, loaded;
+    } cases[] = {
+        {0, 10, 1},   // more copies than the door ever gives: the first fighter, owned once
+        {0, -1, 1},
+        {7, 12, 0},
+        {7, 9, 9},    // the most the door gives
+    };
+    for (const Case& c : cases) {
+        const std::string key = "unlock" + std::to_string(c.index);
+        store().setIntegerForKey(key.c_str(), c.stored);
+        EXPECT_EQ(loaded().unlock[c.index], c.loaded) << key << " " << c.stored;
+        store().setIntegerForKey(key.c_str(), c.loaded);
+    }
+    store().setIntegerForKey("hisym3", -8);
+    store().setIntegerForKey("hichr1", 250);
+    RxnGame game = loaded();
+    EXPECT_EQ(game.hisym[3], 0);
+    EXPECT_EQ(game.hichr[1], 250);
+}
+
 TEST_F(GameState, SaveWritesEveryStoredFieldAndSurvivesAReload) {
     RxnGame game = loaded();
     for (int i = 0; i < 5; ++i) {
