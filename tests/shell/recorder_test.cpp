@@ -14,7 +14,7 @@
 #include "app/RxnGame.h"
 #include "shell/GameControl.h"
 #include "shell/Script.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/GameContextHarness.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(Recorder, FrameTimesAddUpOnTheScriptsClockToTheTimesTheWindowSaw) {
     EXPECT_EQ(gap.str(), "frame 10000\n");
 }
 
-class RecorderStart : public GameHarness {};
+class RecorderStart : public GameContextHarness {};
 
 TEST_F(RecorderStart, TheFirstLinesGiveAFreshGameTheStoredFieldsItStartedWith) {
     RxnGame* game = sharedGame();
