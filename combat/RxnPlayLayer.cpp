@@ -110,7 +110,7 @@ void RxnPlayLayer::onEnter() {
     loadSpriteFrames();
 
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const float W = visible.width, H = visible.height, m = (H - 190) / 2;
+    const float W = visible.width, H = visible.height, m = playfieldMargins().m;
 
     background = spriteOf(getSpriteFrame("bg_game.png"));
     place(background, this, Vec2(0.5f, 0.5f), W / 2, H / 2 + 40);
@@ -323,7 +323,7 @@ void RxnPlayLayer::randQ() {
     if (timed) timeLimit = timeLeft = promptTime(levelTime, n);
 
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const float W = visible.width, H = visible.height, m = (H - 190) / 2;
+    const float W = visible.width, H = visible.height, m = playfieldMargins().m;
     const int d = 12 + 8 / n;
     for (int k = 0; k < n; ++k) {
         // Never the same button twice in a row, not even across prompts.

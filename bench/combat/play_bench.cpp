@@ -116,7 +116,7 @@ void prepareContent() {
     files->createDirectory(userDir);
     files->setWritablePath(userDir);
     LocalizedString::Create("lang.csv");
-    LocalizedString::Share()->SetLocalized(langKey[1]);
+    LocalizedString::Share()->SetLocalized(kLanguages[1].langKey);
     SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
 }
 

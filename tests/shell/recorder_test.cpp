@@ -16,7 +16,7 @@
 #include "shell/GameControl.h"
 #include "shell/Script.h"
 #include "engine/services/UserDefault.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/GameContextHarness.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST(Recorder, FrameTimesAddUpOnTheScriptsClockToTheTimesTheWindowSaw) {
     EXPECT_EQ(gap.str(), "frame 10000\n");
 }
 
-class RecorderStart : public GameHarness {};
+class RecorderStart : public GameContextHarness {};
 
 TEST_F(RecorderStart, TheFirstLinesGiveAFreshGameTheStoredFieldsItStartedWith) {
     RxnGame* game = sharedGame();
