@@ -6,6 +6,7 @@
 
 #include "app/Assets.h"
 #include "app/RxnGame.h"
+#include "app/SaturatingSum.h"
 #include "combat/RxnChar.h"
 #include "combat/SceneActions.h"
 #include "engine/actions/Actions.h"
@@ -359,7 +360,7 @@ void RxnPlayLayer::moveEnemies() {
 void RxnPlayLayer::setwin() {
     dashFirstEnemy();
     if (engaged) engaged->hitMark = 1;
-    score += 1;
+    score = saturatingAdd(score, 1);
     if (rageOn) {
         const int level = sharedGame()->level;
         ++rageHits;
@@ -368,7 +369,7 @@ void RxnPlayLayer::setwin() {
             std::snprintf(text, sizeof text, "%dx%d", level + 1, rageHits);
             rageLabel->setString(text);
         }
-        score += level;
+        score = saturatingAdd(score, level);
     }
 }
 
@@ -543,7 +544,7 @@ void RxnPlayLayer::savescore() {
     }
     game->pendingScore = score;
     game->lastScore = score;
-    game->coin += score;
+    game->coin = saturatingAdd(game->coin, score);
     game->save();
     score = 0;
 }

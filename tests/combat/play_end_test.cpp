@@ -182,6 +182,76 @@ TEST_F(PlayEnd, ClosingARunRecordsTheScoreOnce) {
     }
 }
 
+// Counters that are stored or shown stop at the top of their range instead of wrapping round:
+// a wrapped coin total would be clamped to nothing on the next start.
+TEST_F(PlayEnd, CountersAtTheTopOfTheRangeStopThere) {
+    constexpr int32_t kTop = INT32_MAX;
+    struct Case {
+        const char* what;
+        int32_t coinsBefore, scoreBefore;
+        bool inRage;   // level 2: a right key is worth 3
+        int32_t score, coins;
+    } cases[] = {
+        {"a 5-point run on 2147483645 coins", kTop - 2, 4, false, 5, kTop},
+        {"a rage key on 2147483646 points", 0, kTop - 1, true, kTop, kTop},
+        {"a key on the top score", 7, kTop, false, kTop, kTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->coin = c.coinsBefore;
+        game->hisym[2] = 0;
+        play(2);
+        if (c.inRage) {
+            layer->rageValue = layer->rageMax - 0.01f;
+            pressRight();
+            ASSERT_TRUE(layer->rageOn);
+            seconds(0.5f);
+        }
+        layer->score = c.scoreBefore;
+        pressRight();
+        EXPECT_EQ(layer->score, c.score);
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "1P - %06d", c.score);
+        EXPECT_EQ(layer->scoreLabel->getString(), shown);
+        ObjCalls::takeCallLog();
+        pressBack();
+        EXPECT_EQ(game->hisym[2], c.score);
+        EXPECT_EQ(bridgeCalls(ObjCalls::takeCallLog(), "onReportScore"), 1);
+        EXPECT_EQ(game->coin, c.coins);
+        EXPECT_EQ(game->pendingScore, c.score);
+        engine::UserDefault* store = engine::UserDefault::getInstance();
+        EXPECT_EQ(store->getIntegerForKey("coin", -1), c.coins);
+        EXPECT_EQ(store->getIntegerForKey("hisym2", -1), c.score);
+        step(40);
+        EXPECT_NE(runningLayer<RxnDoorLayer>(), nullptr);
+    }
+}
+
+// The door counts a run that topped the coins up from the coins before it, and never past the top.
+TEST_F(PlayEnd, TheDoorCountsARunOnTheTopCoinsUpToTheTop) {
+    game->coin = INT32_MAX - 2;
+    play(2);
+    layer->score = 4;
+    pressRight();
+    pressBack();
+    step(40);
+    RxnDoorLayer* door = runningLayer<RxnDoorLayer>();
+    ASSERT_NE(door, nullptr);
+    // The door's own labels in the order added: score, progress, count.
+    auto progress = [door] {
+        std::vector<std::string> texts;
+        for (engine::Node* child : door->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child)) texts.push_back(label->getString());
+        return texts.size() > 1 ? texts[1] : std::string();
+    };
+    EXPECT_EQ(progress(), std::to_string(INT32_MAX - 5) + "/50");
+    for (int i = 0; i < 150; ++i) {
+        step(1);
+        ASSERT_NE(progress()[0], '-') << "step " << i;
+    }
+    EXPECT_EQ(progress(), std::to_string(INT32_MAX) + "/50");
+}
+
 // The back button and the exit pending after the last life: whichever comes second is a no-op.
 TEST_F(PlayEnd, TheSceneIsLeftOnlyOnceWhenBackAndThePendingExitBothCome) {
     for (bool backFirst : {true, false}) {
