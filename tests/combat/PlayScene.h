@@ -84,7 +84,7 @@ protected:
     }
     // The next prompt drawn from `longest` lengths gets `keys` keys (no single-key run owed).
     void nextPromptHas(int keys, int longest) {
-        layer->singlesLeft = 0;
+        rules().singlesLeft = 0;
         seedDraws([=](const int* r) { return r[0] % longest + 1 == keys; });
     }
 
@@ -114,23 +114,23 @@ protected:
         fingerDown(index);
         fingerUp(index);
     }
-    void pressRight() { press(layer->seq[layer->seqIdx]); }
-    void pressWrong() { press((layer->seq[layer->seqIdx] + 1) % 4); }
+    void pressRight() { press(rules().seq[rules().seqIdx]); }
+    void pressWrong() { press((rules().seq[rules().seqIdx] + 1) % 4); }
     void pressBack() {
         engine::Vec2 at = centreOf(ButtonRole::Back);
         tap(at.x, at.y);
     }
     // Every key of the current prompt answered right, then on to the next prompt.
     void answerPrompt() {
-        while (layer->seqIdx < layer->seqLen) pressRight();
+        while (rules().seqIdx < rules().seqLen) pressRight();
         seconds(0.5f);
     }
     // Steps until the fighter is hit and loses a life, at most `limit`.
     int stepsUntilHit(int limit = 200) {
-        const int before = layer->lives;
+        const int before = rules().lives;
         for (int i = 1; i <= limit; ++i) {
             step(1);
-            if (layer->lives < before) return i;
+            if (rules().lives < before) return i;
         }
         ADD_FAILURE() << "the fighter was never hit";
         return -1;
@@ -139,7 +139,7 @@ protected:
     // The knocked-out copies flying off in the backdrop.
     std::vector<RxnChar*> fliers() {
         std::vector<RxnChar*> out;
-        for (RxnChar* c : nodesOf<RxnChar>(layer->background))
+        for (RxnChar* c : nodesOf<RxnChar>(view().background))
             if (c->act == 3) out.push_back(c);
         return out;
     }
@@ -162,6 +162,12 @@ protected:
         if (!scene || scene->getChildrenCount() != 1) return nullptr;
         return dynamic_cast<T*>(scene->getChildren()[0]);
     }
+
+    // The run's rules and what it shows, to set up a moment of a run and look at it.
+    RxnPlayRules& rules() { return layer->rules_; }
+    RxnPlayView& view() { return layer->view_; }
+    // The exit pending after the last life, as the layer's own timed step makes it.
+    void closeRun() { layer->leave(); }
 
     RxnPlayLayer* layer = nullptr;
 };
