@@ -15,7 +15,7 @@ float promptTime(float levelTime, int keys) { return static_cast<float>(levelTim
 
 }  // namespace
 
-RxnPlayRules::RxnPlayRules(RxnGame& game, RxnDraw draw) : game_(game), draw_(std::move(draw)) {}
+RxnPlayRules::RxnPlayRules(RxnGame& game, RxnDraw source) : draw(std::move(source)), game_(game) {}
 
 void RxnPlayRules::start() {
     timed = game_.level > 0;
@@ -26,7 +26,7 @@ void RxnPlayRules::start() {
     rageValue = 0;
     rageReady = timed;
     rageHits = 0;
-    lastBtn = draw(4);
+    lastBtn = roll(4);
     levelTime = kLevelTime[game_.level];
     singlesLeft = 5;
 }
@@ -43,20 +43,20 @@ bool RxnPlayRules::randQ() {
     // Past 49 points every level draws prompts of up to nine keys.
     const int level = game_.level;
     const int longest = singlesLeft > 0 ? 1 : score >= 49 ? 9 : level <= 1 ? 3 : level == 2 ? 5 : 9;
-    const int n = longest == 1 ? 1 : draw(longest) + 1;
+    const int n = longest == 1 ? 1 : roll(longest) + 1;
     seqLen = n;
 
     if (singlesLeft > 0) {
         --singlesLeft;
     } else if (n == 1) {
-        const int a = draw(3);
-        const int b = draw(3);
-        const int c = draw(3);
+        const int a = roll(3);
+        const int b = roll(3);
+        const int c = roll(3);
         singlesLeft = a * b * c;
     }
     if (timed) timeLimit = timeLeft = promptTime(levelTime, n);
     // Never the same button twice in a row, not even across prompts.
-    for (int k = 0; k < n; ++k) seq[k] = lastBtn = (lastBtn + draw(3) + 1) % 4;
+    for (int k = 0; k < n; ++k) seq[k] = lastBtn = (lastBtn + roll(3) + 1) % 4;
     return true;
 }
 

@@ -2,9 +2,9 @@
 // one to nine keys, the prompt time, judging a key, rage, lives, the score and closing the run.
 // The play layer calls them and shows what they decided; nothing here knows a node.
 //
-// Every random number of the rules comes from `draw`, reduced with %. The game hands them C's
+// Every random number of the rules comes from `draw`, reduced with %. The game leaves it at C's
 // rand(), so a run draws in the same order as the view's own draws (hit sounds, flying
-// enemies) around it; a test hands them the draws it wants.
+// enemies) around it; a test hands the rules the draws it wants.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,7 @@ class RxnPlayRules {
 public:
     // The rules read the level, mode and fighter of `game` as the run goes and record the run
     // there at its end.
-    explicit RxnPlayRules(RxnGame& game, RxnDraw draw = [] { return std::rand(); });
+    explicit RxnPlayRules(RxnGame& game, RxnDraw source = [] { return std::rand(); });
 
     // A run starts: lives from the fighter's count, the rage empty, six single keys to come;
     // draws the button the first key follows.
@@ -85,13 +85,13 @@ public:
     float rageValue = 0;
     int32_t score = 0;
     int32_t lives = 0;
+    RxnDraw draw;
 
 private:
     void setwin();
     void setlose();
     void endRage();
-    int draw(int range) { return draw_() % range; }
+    int roll(int range) { return draw() % range; }
 
     RxnGame& game_;
-    RxnDraw draw_;
 };

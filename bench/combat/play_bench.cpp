@@ -95,13 +95,12 @@ private:
         rules.singlesLeft = 0;
         rules.score = 49;
         frames(29);   // the enemy is knocked out (its draws made); the next prompt is one step off
-        for (unsigned seed = 1; seed < 100000; ++seed) {
-            std::srand(seed);
-            if (std::rand() % 9 == 8) {
-                std::srand(seed);
-                break;
-            }
-        }
+        // Nine keys, then the game's own draws again.
+        rules.draw = [first = true]() mutable {
+            if (!first) return std::rand();
+            first = false;
+            return 8;
+        };
         frame();
         rules.timeLeft = rules.timeLimit = 1e9f;
         frames(120);   // the queue has walked to its places

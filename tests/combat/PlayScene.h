@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,23 +68,15 @@ protected:
     }
     void seconds(float s) { step(static_cast<int>(std::lround(s * 60))); }
 
-    // Seeds rand() so that its next draws are what `wanted` asks of them.
-    static void seedDraws(const std::function<bool(const int* draws)>& wanted) {
-        for (unsigned seed = 1; seed < 1000000; ++seed) {
-            std::srand(seed);
-            int draws[8];
-            for (int& d : draws) d = std::rand();
-            if (wanted(draws)) {
-                std::srand(seed);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no seed gives the draws wanted";
+    // The rules' next draws are `table`, then rand() again.
+    void nextDraws(std::vector<int> table) {
+        rules().draw = [table, next = size_t(0)]() mutable { return next < table.size() ? table[next++] : std::rand(); };
     }
     // The next prompt drawn from `longest` lengths gets `keys` keys (no single-key run owed).
     void nextPromptHas(int keys, int longest) {
+        ASSERT_LE(keys, longest);
         rules().singlesLeft = 0;
-        seedDraws([=](const int* r) { return r[0] % longest + 1 == keys; });
+        nextDraws({keys - 1});
     }
 
     // A finger on an answer button (0..3 = A, B, X, Y) or the back button.

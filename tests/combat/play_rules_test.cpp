@@ -23,16 +23,20 @@ TEST_F(PlayRules, SixSingleKeysFirstAndNeverTheSameButtonTwiceInARow) {
 }
 
 TEST_F(PlayRules, ASingleKeyPromptAfterTheRunDrawsTheNextRunOfSingles) {
-    for (int product : {0, 1, 2, 4, 8}) {
-        SCOPED_TRACE("singles " + std::to_string(product));
+    struct Case {
+        std::vector<int> factors;
+        int product;
+    } cases[] = {{{0, 2, 2}, 0}, {{1, 1, 1}, 1}, {{1, 2, 1}, 2}, {{2, 1, 2}, 4}, {{2, 2, 2}, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("singles " + std::to_string(c.product));
         enter(1);
         step(kFirstPromptStep - 1);
         rules().singlesLeft = 0;
         // Length 1 of 1..3, then three draws whose product (of each % 3) is the run.
-        seedDraws([=](const int* r) { return r[0] % 3 == 0 && (r[1] % 3) * (r[2] % 3) * (r[3] % 3) == product; });
+        nextDraws({3, c.factors[0], c.factors[1], c.factors[2]});
         step(1);
         EXPECT_EQ(rules().seqLen, 1);
-        EXPECT_EQ(rules().singlesLeft, product);
+        EXPECT_EQ(rules().singlesLeft, c.product);
     }
 }
 
