@@ -4,6 +4,7 @@
 
 #include "app/Assets.h"
 #include "app/RxnGame.h"
+#include "app/SaturatingSum.h"
 #include "combat/RxnChar.h"
 #include "combat/SceneActions.h"
 #include "engine/actions/Actions.h"
@@ -216,7 +217,7 @@ void RxnDoorLayer::update(float dt) {
                      : pointsLeft > 50  ? 3
                                         : 1;
     pointsLeft -= step;
-    progress += step;
+    progress = saturatingAdd(progress, step);
     PlaySfx(sfx_click);
     setProgress(progress, doorCost);
     if (countLabel) countLabel->setString(int2str(pointsLeft, "%d"));
