@@ -13,11 +13,12 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/core/Director.h"
-#include "engine/core/View.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
@@ -122,14 +123,11 @@ TEST_F(EngineContextTest, EveryContextStartsCleanWhateverCameBefore) {
         engine::Director::getInstance()->runWithScene(engine::Scene::create());
         engine::Director::getInstance()->mainLoop();
     };
-    const std::vector<std::pair<const char*, std::function<void()>>> befores = {
-        {"a context now gone", [&] { EngineContext gone; markEverything(); }},
-        {"use without a context", markEverything},
-    };
-    for (const auto& [what, before] : befores) {
-        SCOPED_TRACE(what);
-        heard = 0;
-        before();
+    {
+        EngineContext gone;
+        markEverything();
+    }
+    {
         EngineContext context;
         engine::FileUtils* files = engine::FileUtils::getInstance();
         EXPECT_NE(files->getWritablePath(), dir.path());
@@ -145,6 +143,29 @@ TEST_F(EngineContextTest, EveryContextStartsCleanWhateverCameBefore) {
         EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr);
         EXPECT_EQ(engine::Director::getInstance()->getTotalFrames(), 0u);
     }
+}
+
+// Asking for a service with no context is a slip of the caller's: a debug build stops on it, a
+// release one says which service it was and makes nothing.
+TEST_F(EngineContextTest, NoServiceIsMadeOutsideAContext) {
+    const std::vector<std::pair<const char*, std::function<const void*()>>> asks = {
+        {"FileUtils", [] { return engine::FileUtils::getInstance(); }},
+        {"UserDefault", [] { return engine::UserDefault::getInstance(); }},
+        {"AudioEngine", [] { return engine::AudioEngine::getInstance(); }},
+        {"TextureCache", [] { return engine::TextureCache::getInstance(); }},
+        {"SpriteFrameCache", [] { return engine::SpriteFrameCache::getInstance(); }},
+        {"NotificationCenter", [] { return engine::NotificationCenter::getInstance(); }},
+        {"Director", [] { return engine::Director::getInstance(); }},
+    };
+    for (const auto& [name, ask] : asks) {
+        SCOPED_TRACE(name);
+        const void* got = nullptr;
+        EXPECT_DEBUG_DEATH(got = ask(), "without an engine context");
+        EXPECT_EQ(got, nullptr);
+    }
+    EXPECT_EQ(names(aliveNow()), std::vector<std::string>{});
+    EngineContext context;
+    for (const auto& [name, ask] : asks) EXPECT_NE(ask(), nullptr) << name;
 }
 
 TEST_F(EngineContextTest, TheSettingsAreReadFromTheFolderChosenAfterTheContextWasMade) {
