@@ -11,9 +11,9 @@
 #include "engine/core/EngineContext.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/View.h"
+#include "engine/platform/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 

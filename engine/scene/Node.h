@@ -22,8 +22,8 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
-#include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 

@@ -55,7 +55,8 @@ const char* describe(ReadResult result);
 
 class FileUtils {
 public:
-    // The installed instance; a plain FileUtils is created on first use when none was installed.
+    // The installed instance; within a context a plain FileUtils is made on first use when none
+    // was installed, without one the answer is outsideContext().
     static FileUtils* getInstance();
     // The installed instance, or null: never creates one.
     static FileUtils* getInstanceIfAlive();
