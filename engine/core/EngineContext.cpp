@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextRenderer.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
@@ -86,6 +87,7 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
 
 EngineContext::~EngineContext() {
     endAll();
+    text::closeFonts();   // the open fonts were this run's; the installed rasteriser stays
     g_contextOpen = false;
 }
 

@@ -3,7 +3,8 @@
 // leans on: the file utility, the settings, the audio, the texture cache, the sprite-frame
 // cache, the notification centre and last the director (with its scheduler, action manager and
 // event dispatcher). Ending it ends them in the reverse order, so nothing freed on the way out
-// finds a service already gone; the director's leftovers are released before the caches end.
+// finds a service already gone; the director's leftovers are released before the caches end,
+// and the fonts the run opened are closed last.
 //
 // The services keep their getInstance() access, but only a context makes them: asking for one
 // while no context is open is a programming error (outsideContext). One context lives at a

@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextRenderer.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
@@ -166,6 +167,43 @@ TEST_F(EngineContextTest, NoServiceIsMadeOutsideAContext) {
     EXPECT_EQ(names(aliveNow()), std::vector<std::string>{});
     EngineContext context;
     for (const auto& [name, ask] : asks) EXPECT_NE(ask(), nullptr) << name;
+}
+
+// A rasteriser that counts the fonts it has open.
+class CountingRasterizer : public engine::text::FontRasterizer {
+public:
+    explicit CountingRasterizer(int& open) : open_(open) {}
+    std::unique_ptr<engine::text::Font> open(const std::vector<uint8_t>&, int, std::string&) override {
+        return std::make_unique<CountedFont>(open_);
+    }
+
+private:
+    struct CountedFont : engine::text::Font {
+        explicit CountedFont(int& open) : open_(open) { ++open_; }
+        ~CountedFont() override { --open_; }
+        bool render(const std::string&, const char*, int, engine::TextHAlignment, engine::TextImage&) override {
+            return false;
+        }
+        int& open_;
+    };
+    int& open_;
+};
+
+TEST_F(EngineContextTest, EndingAContextClosesTheFontsItsRunOpened) {
+    dir.write("face.ttf", "any bytes: the counting rasteriser opens them all");
+    int open = 0;
+    engine::text::setFontRasterizer(std::make_unique<CountingRasterizer>(open));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        {
+            EngineContext context;
+            EXPECT_TRUE(engine::text::canOpen(dir.file("face.ttf"), 12));
+            EXPECT_TRUE(engine::text::canOpen(dir.file("face.ttf"), 20));
+            EXPECT_EQ(open, 2);
+        }
+        EXPECT_EQ(open, 0);
+    }
+    engine::text::setFontRasterizer(nullptr);
 }
 
 TEST_F(EngineContextTest, TheSettingsAreReadFromTheFolderChosenAfterTheContextWasMade) {
