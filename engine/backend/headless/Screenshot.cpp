@@ -55,7 +55,7 @@ bool writePng(const std::string& path, const uint8_t* rgba, int width, int heigh
     if (!rgba || width <= 0 || height <= 0 || path.empty()) return false;
     std::vector<uint8_t> png;
     return encodePng(rgba, width, height, png) &&
-           FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
+           FileUtils::writeDataToFile(png.data(), png.size(), path);
 }
 
 bool saveScreenshot(Renderer& renderer, const std::string& path) {
