@@ -139,8 +139,7 @@ void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float 
     if (!director->getView()) return;
     // Straight at the design point: no round trip through frame pixels, whose size differs
     // between a window and its replay.
-    const engine::Vec2 at(x, y);
-    director->getEventDispatcher()->dispatchTouch(phase, id, at, director->designToFrame(at));
+    director->getEventDispatcher()->dispatchTouch(phase, id, engine::Vec2(x, y));
 }
 
 void Launcher::key(Key key, bool down) {

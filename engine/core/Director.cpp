@@ -8,11 +8,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/View.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
+#include "engine/platform/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 
@@ -29,7 +30,10 @@ void registerActionPass(Scheduler* scheduler, ActionManager* actions) {
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!instance) instance = new Director();
+    if (!instance) {
+        if (!EngineContext::isOpen()) return outsideContext("Director");
+        instance = new Director();
+    }
     return instance;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineContext.h"
+
 namespace engine {
 namespace {
 
@@ -18,7 +20,10 @@ float clampTo(float value, float low, float high) {
 }  // namespace
 
 AudioEngine* AudioEngine::getInstance() {
-    if (!instance()) instance().reset(new AudioEngine());
+    if (!instance()) {
+        if (!EngineContext::isOpen()) return outsideContext("AudioEngine");
+        instance().reset(new AudioEngine());
+    }
     return instance().get();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 
 namespace engine {
 namespace {
@@ -57,7 +58,10 @@ const char* describe(ReadResult result) {
 
 FileUtils* FileUtils::getInstance() {
     std::lock_guard<std::mutex> guard(installLock());
-    if (!installed()) installed().reset(new FileUtils());
+    if (!installed()) {
+        if (!EngineContext::isOpen()) return outsideContext("FileUtils");
+        installed().reset(new FileUtils());
+    }
     return installed().get();
 }
 

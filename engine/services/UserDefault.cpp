@@ -14,6 +14,7 @@
 
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 
@@ -43,12 +44,18 @@ bool parseInt(const char* text, int& value) {
 
 UserDefault* UserDefault::getInstance() {
     createInstance();
+    if (!instance()) return nullptr;
     if (!instance()->loaded_) instance()->reload();
     return instance().get();
 }
 
 void UserDefault::createInstance() {
-    if (!instance()) instance().reset(new UserDefault());
+    if (instance()) return;
+    if (!EngineContext::isOpen()) {
+        outsideContext("UserDefault");
+        return;
+    }
+    instance().reset(new UserDefault());
 }
 
 UserDefault* UserDefault::getInstanceIfAlive() { return instance().get(); }

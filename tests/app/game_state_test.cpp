@@ -10,6 +10,7 @@
 
 #include "app/GameContext.h"
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 #include "tests/support/FailingSaves.h"
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 // Each test gets an empty writable folder and a fresh stored-settings instance.
 class GameState : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tavomi-state-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());

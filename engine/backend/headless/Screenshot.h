@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/backend/headless/SoftwareRenderer.h"
-#include "engine/core/Renderer.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/FontRasterizer.h"
-#include "engine/scene/ImageDecoder.h"
-#include "engine/services/DeviceLocale.h"
+#include "engine/platform/DeviceLocale.h"
+#include "engine/platform/FontRasterizer.h"
+#include "engine/platform/ImageDecoder.h"
 
 namespace engine {
 

@@ -13,6 +13,7 @@
 #include "RenderTestSupport.h"
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/Texture2D.h"
 
 namespace {
@@ -41,6 +42,7 @@ void drawQuad(engine::Renderer& r, TextureId texture, float x0, float y0, float 
 
 class SoftwareRendererTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(32, 16);
     void SetUp() override { useDesktopMedia(); }
 

@@ -1,3 +1,4 @@
+#include "engine/core/EngineContext.h"
 #include "engine/services/UserDefault.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ const std::vector<std::pair<const char*, int>> kValues = {
 
 class UserDefaultTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         FileUtils::setInstance(new FileUtils());
         FileUtils::getInstance()->setWritablePath(folder.path());

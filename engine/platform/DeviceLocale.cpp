@@ -1,4 +1,4 @@
-#include "engine/services/DeviceLocale.h"
+#include "engine/platform/DeviceLocale.h"
 
 namespace engine {
 namespace {
