@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "RenderTestSupport.h"
@@ -292,7 +293,8 @@ TEST(Screenshot, AFailedWriteLeavesNoPartialFile) {
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"older.png"});
-    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(older), "the shot before");
+    std::ifstream kept(older);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the shot before");
 }
 
 // On a window (SDL's dummy video driver: no display, no accelerated driver) the launcher would
