@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <new>
 
 #include "app/Assets.h"
 #include "combat/RxnPlayLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/services/DeviceLocale.h"
 #include "engine/services/UserDefault.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -35,6 +37,27 @@ Key key(const char* format, int index) {
     return k;
 }
 
+// The game's language for a locale, or -1 when it speaks none of the six. Simplified Chinese is
+// not the traditional script the game writes.
+int languageOfLocale(const engine::Locale& locale) {
+    static const char* const kCodes[kLanguageCount] = {"zh", "en", "ja", "ko", "th", "vi"};
+    for (int index = 0; index < kLanguageCount; ++index) {
+        if (strcasecmp(locale.language.c_str(), kCodes[index]) != 0) continue;
+        if (index == 0)
+            for (const char* simplified : {"CN", "SG", "Hans"})
+                if (strcasecmp(locale.country.c_str(), simplified) == 0) return -1;
+        return index;
+    }
+    return -1;
+}
+
+// Before the player has ever picked one: the first of the device's languages the game speaks.
+int firstLanguageOfDevice() {
+    for (const engine::Locale& locale : engine::preferredLocales())
+        if (int index = languageOfLocale(locale); index >= 0) return index;
+    return 0;
+}
+
 }  // namespace
 
 RxnGame* sharedGame() {
@@ -58,7 +81,7 @@ void RxnGame::load() {
     }
     for (int i = 0; i < 16; ++i) unlock[i] = store->getIntegerForKey(key("unlock%d", i).text, i == 0 ? 1 : 0);
     coin = std::max(0, store->getIntegerForKey("coin", 0));
-    lang = store->getIntegerForKey("lang", 0);
+    lang = store->hasKey("lang") ? store->getIntegerForKey("lang", 0) : firstLanguageOfDevice();
     // The game never writes a language past the last one; a stored value out of range is
     // damage, and the default language is the one safe reading of it.
     if (lang < 0 || lang >= kLanguageCount) lang = 0;
