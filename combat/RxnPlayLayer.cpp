@@ -19,6 +19,7 @@
 #include "platform/ObjCalls.h"
 #include "platform/SoundHelpers.h"
 #include "settings/BridgeSettings.h"
+#include "ui/Flashing.h"
 #include "ui/LayoutBuilders.h"
 
 namespace {
@@ -134,7 +135,11 @@ void RxnPlayLayer::onEnter() {
         place(ready, this, Vec2(0.5f, 0.5f), W / 2, H - m - 50);
         engine::FiniteTimeAction* flash = engine::Sequence::create(engine::TintTo::create(0.05f, 0, 0, 0),
                                                                    engine::TintTo::create(0.05f, 255, 255, 255));
-        ready->runAction(engine::Sequence::create(engine::Repeat::create(flash, 20), SelfRemove::create()));
+        // Reduced flashing: the word stands still for the two seconds it would flash.
+        engine::FiniteTimeAction* show =
+            isFlashingReduced() ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(20 * 0.1f))
+                                : engine::Repeat::create(flash, 20);
+        ready->runAction(engine::Sequence::create(show, SelfRemove::create()));
     }
 
     accepting = false;
@@ -452,9 +457,13 @@ void RxnPlayLayer::updatetimebar(float dt) {
         return;
     }
     rageValue -= dt;
-    rageAura->setOpacity(static_cast<uint8_t>((frameCount % 2) * 255));
-    rageAura->setColor(kAuraColours[(frameCount / 2) % 4]);
-    rageAura->setSpriteFrame(auraFrames[(frameCount / 2) % 3]);
+    if (isFlashingReduced()) {
+        rageAura->setOpacity(255);   // a steady aura instead of one flickering every frame
+    } else {
+        rageAura->setOpacity(static_cast<uint8_t>((frameCount % 2) * 255));
+        rageAura->setColor(kAuraColours[(frameCount / 2) % 4]);
+        rageAura->setSpriteFrame(auraFrames[(frameCount / 2) % 3]);
+    }
     if (rageValue > 0) {
         if (rageLabel) rageLabel->setColor(kRageLabelColours[frameCount % 9]);
         if (rageBar) {

@@ -4,10 +4,12 @@
 // frame between the buttons and press the framed one.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "desktop/MenuFocus.h"
 #include "desktop/Options.h"
+#include "desktop/PausePanel.h"
 #include "desktop/PausedCue.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Event.h"
@@ -22,15 +24,16 @@ namespace desktop {
 // A key or gamepad button, by what it does. On the play scene A, B, X, Y and the arrows (by the
 // buttons' places: down A, right B, left X, up Y) press the answer buttons; on every other
 // screen the arrows move the focus and A or Confirm presses the focused button. Back presses the
-// scene's back button everywhere.
-enum class Control { None, A, B, X, Y, Left, Right, Up, Down, Confirm, Back };
+// scene's back button everywhere. Menu (Escape, the pad's Start) opens the pause in a run and on
+// a screen without a back button (the title), and presses the back button on the others.
+enum class Control { None, A, B, X, Y, Left, Right, Up, Down, Confirm, Back, Menu };
 
-// "a", "b", "x", "y", the arrows, "enter"/"space" for Confirm, "escape"/"backspace"/"back" for
-// Back.
+// "a", "b", "x", "y", the arrows, "enter"/"space" for Confirm, "backspace"/"back" for Back,
+// "escape" for Menu.
 Control controlForKey(engine::EventKeyboard::KeyCode key);
 
 // The names scripts give the controls a gamepad has: "a", "b", "x", "y", "left", "right", "up",
-// "down", "back". Control::None for any other name; null for Control::None and Confirm.
+// "down", "back", "start". Control::None for any other name; null for Control::None and Confirm.
 Control controlFromPadName(const std::string& name);
 const char* padNameOfControl(Control control);
 
@@ -66,20 +69,47 @@ public:
 
     void resizeFrame(int width, int height);
 
+    // The pause: open, it has every input and the game's time stands still.
+    bool pauseOpen() const { return pause_ != nullptr; }
+    const PausePanel* pausePanel() const { return pause_; }
+    // The player's volumes and reduced flashing, handed to the sound and the game at once.
+    void setComfort(const PlayerComfort& comfort);
+    const PlayerComfort& comfort() const { return comfort_; }
+
+    // Ends the game as the pause's "quit" does: a run is left first by its back button, so its
+    // coins and high score are kept. The shell stops once quitWanted() is true.
+    void quit();
+    bool quitWanted() const { return quitWanted_; }
+
 private:
     // What a control presses: a button of a role, or the focused one. Controls that press the
     // same button share its press, as two keys for one answer do.
     enum Target { TargetAnswerA, TargetAnswerB, TargetAnswerX, TargetAnswerY, TargetBack, TargetFocused,
                   kTargetCount };
-    static constexpr int kControlCount = static_cast<int>(Control::Back) + 1;
+    static constexpr int kControlCount = static_cast<int>(Control::Menu) + 1;
 
     void press(Control control, Target target);
     void letGo(Control control);
+    void menu(Control control);
+    void openPause(bool inRun);
+    void closePause();
+    void pauseControl(Control control);
+    void pauseTouch(engine::EventTouch::EventCode phase, engine::Vec2 at);
+    void choose(PausePanel::Choice choice, int side);
+    // Presses and lets go of the running scene's back button, as a finger would; false without one.
+    bool tapBackButton();
+    // Not in a run, the running scene shows a back button.
+    bool backButtonShown() const;
 
     Options options_;
     bool booted_ = false;
     MenuFocus focus_;
     PausedCue* pausedCue_ = nullptr;   // retained once made
+    PausePanel* pause_ = nullptr;      // retained while open
+    PlayerComfort comfort_;
+    bool quitWanted_ = false;
+    bool background_ = false;
+    std::optional<PausePanel::Choice> pauseTouched_;   // the row a finger went down on
     bool targetDown_[kTargetCount] = {};
     engine::Vec2 pressedAt_[kTargetCount];   // design point of each key-driven press
     int heldTarget_[kControlCount];          // the target a held control pressed, -1 for none

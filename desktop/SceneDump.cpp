@@ -61,9 +61,12 @@ std::string className(const engine::Node& node) {
     return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
-std::string dumpRunningScene() {
+std::string dumpRunningScene(const engine::Node* pause) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? describe(*scene).dump() : "null";
+    if (!scene) return "null";
+    Json out = describe(*scene);
+    if (pause) out["pause"] = describe(*pause);
+    return out.dump();
 }
 
 std::string dumpGameState() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "desktop/DesktopSettings.h"
@@ -45,6 +46,24 @@ bool onSomeDisplay(const SDL_Rect& place) {
     return false;
 }
 
+bool isInvisibleVideoDriver(const char* driver) {
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
+// True when SDL_VIDEODRIVER names `driver` (it may list several, by commas).
+bool videoDriverAskedFor(const char* driver) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked) return false;
+    std::string list = asked;
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool isFullscreen(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 // One run of the game in the window, from the first frame to the window's close.
@@ -73,11 +92,13 @@ public:
     DesktopSettings play() {
         engine::Director::getInstance()->setClock(&clock_);
         rememberPlace();
+        launcher_.setComfort(settings_.comfort);
         launcher_.boot(renderer_.frameWidth(), renderer_.frameHeight(), &renderer_);
         if (recorder_) recorder_->begin(renderer_.frameWidth(), renderer_.frameHeight());
         while (running_) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) handle(event);
+            if (launcher_.quitWanted()) running_ = false;
             if (!running_) break;
             if (background_) {
                 // Nothing runs in the background: wait for the window to come back.
@@ -88,6 +109,7 @@ public:
         }
         settings_.fullscreen = isFullscreen(window_);
         settings_.muted = engine::AudioEngine::getInstance()->isMuted();
+        settings_.comfort = launcher_.comfort();
         return settings_;
     }
 
@@ -116,7 +138,10 @@ private:
     void handle(const SDL_Event& event) {
         if (gamepads_.handle(event, [this](Control control, bool down) { pad(control, down); })) return;
         switch (event.type) {
-            case SDL_QUIT: running_ = false; break;
+            case SDL_QUIT:
+                launcher_.quit();   // closing mid-run leaves the run as its back button does
+                running_ = false;
+                break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -319,6 +344,15 @@ int runWindow(const Options& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
         SDL_Quit();   // what the failed start did set up (its session-bus link) goes too
+        return 1;
+    }
+    // With no display SDL falls back to drivers that show nothing; a game nobody can see would
+    // run on at full speed and never end. They stay for whoever asks for one by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && isInvisibleVideoDriver(driver) && !videoDriverAskedFor(driver)) {
+        std::fprintf(stderr, "tavomi: no display to open a window on (only SDL's %s driver); run with --headless\n",
+                     driver);
+        SDL_Quit();
         return 1;
     }
     const int status = playInWindow(options, recording);
