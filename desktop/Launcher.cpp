@@ -153,11 +153,9 @@ void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float 
 }
 
 void Launcher::key(Key key, bool down) {
-    // The pause has the keys to itself; Escape opening it is the pause's key, not the game's.
-    const Control what = controlForKey(key);
-    if (!pause_ && !(what == Control::Menu && down && !backButtonShown()))
-        engine::Director::getInstance()->getEventDispatcher()->dispatchKeyboardEvent(key, down);
-    control(what, down);
+    // The pause has the keys to itself.
+    if (!pause_) engine::Director::getInstance()->getEventDispatcher()->dispatchKeyboardEvent(key, down);
+    control(controlForKey(key), down);
 }
 
 void Launcher::control(Control control, bool down) {

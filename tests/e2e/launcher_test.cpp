@@ -24,7 +24,7 @@ TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
         {"# a comment\n\ntap 1\n", "line 3: 'tap' takes 2 number(s)"},
         {"step 1\nsize 100 200\n", "line 2: size must come before the first step"},
         {"key NOPE down\n", "line 1: unknown key 'NOPE'"},
-        {"pad start down\n", "line 1: unknown pad button 'start'"},
+        {"pad select down\n", "line 1: unknown pad button 'select'"},
         {"pad a\n", "line 1: usage: pad BUTTON down|up"},
         {"wait 1e999\n", "line 1: bad number '1e999'"},
         {"step 2000000\n", "line 1: number out of range"},
