@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "desktop/PausePanel.h"
+#include "shell/PausePanel.h"
 
 namespace desktop {
 

@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "desktop/MenuFocus.h"
-#include "desktop/Options.h"
-#include "desktop/PausePanel.h"
-#include "desktop/PausedCue.h"
+#include "shell/MenuFocus.h"
+#include "shell/Options.h"
+#include "shell/PausePanel.h"
+#include "shell/PausedCue.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Event.h"
 
 namespace engine {
-class GLView;
+class View;
 class Renderer;
 }
 

@@ -1,15 +1,15 @@
 // SDL's mouse and finger events as the game's touches: one touch per finger, the mouse's made-up
 // twin of a finger ignored, positions scaled to the frame, cancelled fingers cancelled.
-#include "desktop/SdlInput.h"
+#include "shell/SdlInput.h"
 
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "desktop/Launcher.h"
-#include "desktop/Recorder.h"
-#include "desktop/Script.h"
+#include "shell/Launcher.h"
+#include "shell/Recorder.h"
+#include "shell/Script.h"
 #include "engine/core/EventListener.h"
 #include "tests/support/GameHarness.h"
 
@@ -225,7 +225,7 @@ TEST_F(SdlInputTest, ARecorderWritesDownEveryTouchAndKeyTheGameGets) {
     const desktop::Op ops[] = {desktop::Op::Down, desktop::Op::Up};
     const float windowPoints[][2] = {{10, 20}, {30, 40}};
     for (size_t i = 0; i < 2; ++i) {
-        const engine::Vec2 design = director()->convertToGL(
+        const engine::Vec2 design = director()->frameToDesign(
             engine::Vec2(windowPoints[i][0] * float(kFrameW) / 126.0f, windowPoints[i][1] * float(kFrameH) / 224.0f));
         EXPECT_EQ(commands[i].op, ops[i]);
         EXPECT_EQ(float(commands[i].a), design.x) << i;

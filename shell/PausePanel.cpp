@@ -1,4 +1,4 @@
-#include "desktop/PausePanel.h"
+#include "shell/PausePanel.h"
 
 #include <algorithm>
 #include <string>
