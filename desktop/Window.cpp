@@ -138,10 +138,7 @@ private:
     void handle(const SDL_Event& event) {
         if (gamepads_.handle(event, [this](Control control, bool down) { pad(control, down); })) return;
         switch (event.type) {
-            case SDL_QUIT:
-                launcher_.quit();   // closing mid-run leaves the run as its back button does
-                running_ = false;
-                break;
+            case SDL_QUIT: close(); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -149,6 +146,21 @@ private:
                 break;
             default: input_.handle(event, renderer_.frameWidth(), renderer_.frameHeight()); break;
         }
+    }
+
+    // Closing mid-run leaves the run as its back button does, by the keys a player would press,
+    // so a recording replays to the same end: Escape closes the pause, Backspace leaves.
+    void close() {
+        auto press = [this](engine::EventKeyboard::KeyCode key) {
+            for (bool down : {true, false}) {
+                if (recorder_) recorder_->key(key, down);
+                launcher_.key(key, down);
+            }
+        };
+        if (launcher_.pauseOpen()) press(engine::EventKeyboard::KeyCode::Escape);
+        if (launcher_.inRun()) press(engine::EventKeyboard::KeyCode::Backspace);
+        launcher_.quit();
+        running_ = false;
     }
 
     void windowEvent(const SDL_WindowEvent& event) {

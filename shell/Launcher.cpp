@@ -324,6 +324,8 @@ bool Launcher::tapBackButton() {
     return true;
 }
 
+bool Launcher::inRun() const { return hasAnswerButtons(engine::Director::getInstance()->getRunningScene()); }
+
 void Launcher::quit() {
     if (quitWanted_ || !booted_) {
         quitWanted_ = true;
@@ -331,7 +333,7 @@ void Launcher::quit() {
     }
     closePause();
     // A run in play is left as its back button leaves it: the coins and the high score are kept.
-    if (hasAnswerButtons(engine::Director::getInstance()->getRunningScene())) tapBackButton();
+    if (inRun()) tapBackButton();
     quitWanted_ = true;
 }
 
@@ -343,10 +345,11 @@ void Launcher::runFrame() {
 void Launcher::enterBackground() {
     background_ = true;
     if (GameApp* app = runningGameApp()) app->applicationDidEnterBackground();
-    if (!pausedCue_) {
-        pausedCue_ = PausedCue::create();
-        engine::safeRetain(pausedCue_);
-    }
+    engine::AudioEngine::getInstance()->suspend();   // as a phone silences an app it leaves
+    // Made each time, in the language of that moment.
+    engine::safeRelease(pausedCue_);
+    pausedCue_ = PausedCue::create();
+    engine::safeRetain(pausedCue_);
     engine::Director* director = engine::Director::getInstance();
     director->setOverlay(pausedCue_);
     // No frame is drawn in the background: show the cue now.
@@ -355,6 +358,7 @@ void Launcher::enterBackground() {
 
 void Launcher::enterForeground() {
     background_ = false;
+    engine::AudioEngine::getInstance()->resume();
     engine::Director::getInstance()->setOverlay(pause_);   // the pause, when it was open, comes back
     if (GameApp* app = runningGameApp()) app->applicationWillEnterForeground();
 }

@@ -71,6 +71,7 @@ public:
 
     // The pause: open, it has every input and the game's time stands still.
     bool pauseOpen() const { return pause_ != nullptr; }
+    bool inRun() const;   // the running scene is a run with its answer buttons
     const PausePanel* pausePanel() const { return pause_; }
     // The player's volumes and reduced flashing, handed to the sound and the game at once.
     void setComfort(const PlayerComfort& comfort);
@@ -104,7 +105,7 @@ private:
     Options options_;
     bool booted_ = false;
     MenuFocus focus_;
-    PausedCue* pausedCue_ = nullptr;   // retained once made
+    PausedCue* pausedCue_ = nullptr;   // retained from the background on
     PausePanel* pause_ = nullptr;      // retained while open
     PlayerComfort comfort_;
     bool quitWanted_ = false;

@@ -37,6 +37,14 @@ void AudioEngine::setMuted(bool muted) {
     handVolumesToBackend();
 }
 
+void AudioEngine::suspend() {
+    if (backend_) backend_->suspend();
+}
+
+void AudioEngine::resume() {
+    if (backend_) backend_->resume();
+}
+
 void AudioEngine::setPlayerVolumes(float music, float effects) {
     music = clampTo(music, 0, 1);
     effects = clampTo(effects, 0, 1);

@@ -37,6 +37,11 @@ public:
     virtual void preloadEffect(const std::string& path) = 0;
     virtual void unloadEffect(const std::string& path) = 0;
     virtual void setEffectsVolume(float volume) = 0;
+
+    // Everything sounding stands still (the app went to the background) and goes on where it
+    // stood; music the game had paused itself stays paused.
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
 };
 
 class AudioEngine {
@@ -71,6 +76,10 @@ public:
 
     void setMuted(bool muted);
     bool isMuted() const { return muted_; }
+
+    // All sound stands still while the app is in the background, and goes on after.
+    void suspend();
+    void resume();
 
     // What the backend hears is the game's volume times the player's (0..1, 1 at first).
     void setPlayerVolumes(float music, float effects);

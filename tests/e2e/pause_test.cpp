@@ -167,3 +167,24 @@ TEST_F(Launcher, QuittingMidRunKeepsTheRunsCoinsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the background all sound stands still, and goes on in the foreground.
+TEST_F(Launcher, TheBackgroundSuspendsTheSoundAndTheForegroundResumesIt) {
+    auto s = session();
+    s->send("wait 3");
+    s->audio();
+    s->send("background");
+    std::vector<Json> calls = s->audio();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["op"], "suspend");
+    s->send("wait 1");   // nothing runs meanwhile: no sound is started or stopped
+    EXPECT_TRUE(s->audio().empty());
+    s->send("foreground");
+    calls = s->audio();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["op"], "resume");
+}
+
+}  // namespace
