@@ -91,6 +91,7 @@ public:
     // Plays until the window is closed; the settings to remember then.
     DesktopSettings play() {
         engine::Director::getInstance()->setClock(&clock_);
+        if (settings_.hasPlace) placeWanted_ = SDL_Point{settings_.x, settings_.y};
         rememberPlace();
         launcher_.setComfort(settings_.comfort);
         launcher_.boot(renderer_.frameWidth(), renderer_.frameHeight(), &renderer_);
@@ -185,7 +186,10 @@ private:
                 if (background_) engine::Director::getInstance()->drawScene();
                 break;
             }
-            case SDL_WINDOWEVENT_MOVED: rememberPlace(); break;
+            case SDL_WINDOWEVENT_MOVED:
+                keepToWantedPlace();
+                rememberPlace();
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
                 if (background_) engine::Director::getInstance()->drawScene();
                 break;
@@ -247,6 +251,18 @@ private:
         launcher_.resizeFrame(w, h);   // the view only takes the size: cheap when unchanged
     }
 
+    // A window manager puts its frame where a new window was asked to be, which pushes the
+    // inside down and right by the frame's edges. A window already framed is moved by its
+    // inside, so once the first move shows the frame, it is asked for its place once more.
+    void keepToWantedPlace() {
+        if (!placeWanted_ || isFullscreen(window_)) return;
+        const SDL_Point wanted = *placeWanted_;
+        placeWanted_.reset();
+        SDL_Point got;
+        SDL_GetWindowPosition(window_, &got.x, &got.y);
+        if (got.x != wanted.x || got.y != wanted.y) SDL_SetWindowPosition(window_, wanted.x, wanted.y);
+    }
+
     // The window's own place and size; full screen keeps the one it will come back to.
     void rememberPlace() {
         if (isFullscreen(window_)) return;
@@ -270,6 +286,7 @@ private:
     bool running_ = true;
     bool background_ = false;
     bool shotWanted_ = false;
+    std::optional<SDL_Point> placeWanted_;   // the remembered place, until the first move
 };
 
 // A fresh window where the settings say, or centred at the default size.
