@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/AudioEngine.h"
+#include "shell/KeyHints.h"
 #include "ui/Flashing.h"
 #include "ui/SimpleButton.h"
 
@@ -144,6 +145,7 @@ void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float 
     // Straight at the design point: no round trip through frame pixels, whose size differs
     // between a window and its replay.
     const engine::Vec2 at(x, y);
+    if (id < kKeyTouchBase) keysLast_ = false;   // a finger: the key hints go
     if (pause_) {
         pauseTouch(phase, at);
         return;
@@ -159,6 +161,7 @@ void Launcher::key(Key key, bool down) {
 
 void Launcher::control(Control control, bool down) {
     if (control == Control::None) return;
+    keysLast_ = true;
     if (pause_) {
         if (down) pauseControl(control);
         return;
@@ -340,6 +343,7 @@ void Launcher::quit() {
 void Launcher::runFrame() {
     engine::Director::getInstance()->mainLoop();
     focus_.follow(shownScene());
+    KeyHints::show(shownScene(), keysLast_);
 }
 
 void Launcher::enterBackground() {

@@ -110,6 +110,7 @@ private:
     PlayerComfort comfort_;
     bool quitWanted_ = false;
     bool background_ = false;
+    bool keysLast_ = false;   // the last input was a key or a pad button: the key hints show
     std::optional<PausePanel::Choice> pauseTouched_;   // the row a finger went down on
     bool targetDown_[kTargetCount] = {};
     engine::Vec2 pressedAt_[kTargetCount];   // design point of each key-driven press
