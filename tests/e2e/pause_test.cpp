@@ -53,6 +53,7 @@ TEST_F(Launcher, ThePauseFreezesTheRunAndResumesByEveryInput) {
         auto s = session();
         s->send(kIntoRun);
         s->send(input.open);
+        s->send("step 1");   // the key hints come up with the next frame
         const Json opened = s->ask("dump");
         const Pause pause = pauseOf(opened);
         ASSERT_EQ(pause.rows.size(), 6u) << input.name;   // resume, leave, music, effects, flashing, quit
