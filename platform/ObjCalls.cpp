@@ -74,17 +74,18 @@ EM_JS(int, openInNewTab, (const char* url), {
 });
 #elif !defined(__ANDROID__)
 std::vector<pid_t> g_browserOpeners;
+#endif
 
-// Collects openers that have ended, so none is left behind as a zombie.
+}  // namespace
+
 void reapBrowserOpeners() {
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
     g_browserOpeners.erase(
         std::remove_if(g_browserOpeners.begin(), g_browserOpeners.end(),
                        [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
         g_browserOpeners.end());
-}
 #endif
-
-}  // namespace
+}
 
 void setClock(Clock clock) { g_clock = clock ? clock : wallClock; }
 

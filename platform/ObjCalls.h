@@ -48,5 +48,8 @@ std::vector<std::string> takeCallLog();
 // (to anything but "" or "0"), or when xdg-open cannot be started. In a browser page the address
 // opens in a new tab instead (false when the browser blocks it). Always false on Android.
 bool OpenURLOnDesktop(const char* url);
+// Collects the browser openers that have ended, so none stays behind as a zombie; the shell
+// calls it every frame.
+void reapBrowserOpeners();
 
 }  // namespace ObjCalls

@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/AudioEngine.h"
+#include "platform/ObjCalls.h"
 #include "shell/KeyHints.h"
 #include "ui/Flashing.h"
 #include "ui/SimpleButton.h"
@@ -344,6 +345,7 @@ void Launcher::runFrame() {
     engine::Director::getInstance()->mainLoop();
     focus_.follow(shownScene());
     KeyHints::show(shownScene(), keysLast_);
+    ObjCalls::reapBrowserOpeners();
 }
 
 void Launcher::enterBackground() {
