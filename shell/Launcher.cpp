@@ -98,10 +98,11 @@ std::string defaultDataDir() {
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), PATH_MAX);
     if (length <= 0) return "data";
     std::string exe(buffer.data(), static_cast<size_t>(length));
-    std::string dir = exe.substr(0, exe.find_last_of('/'));     // .../desktop, or PREFIX/bin
+    std::string dir = exe.substr(0, exe.find_last_of('/'));     // .../desktop, or PREFIX/games
     // Installed (wherever the prefix was moved to), the data sits under PREFIX/share.
     const std::string installed = dir + "/" TAVOMI_INSTALLED_DATA_DIR;
-    if (::access((installed + "/Data").c_str(), F_OK) == 0) return installed;
+    if (::access((installed + "/Resources.zip").c_str(), F_OK) == 0 || ::access((installed + "/Data").c_str(), F_OK) == 0)
+        return installed;
     return dir.substr(0, dir.find_last_of('/')) + "/data";      // .../data
 }
 
