@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include "platform/JniHelper.h"
@@ -135,7 +136,16 @@ void CloseGameCenter() { call("onCloseGameCenter", "()V"); }
 
 void ShowAchievement() { call("onShowAchievement", "()V"); }
 
-void ShowLeaderboard() { call("onShowLeaderboards", "()V"); }
+namespace {
+std::function<void()> g_localLeaderboard;
+}
+
+void setLocalLeaderboard(std::function<void()> show) { g_localLeaderboard = std::move(show); }
+
+void ShowLeaderboard() {
+    call("onShowLeaderboards", "()V");
+    if (g_localLeaderboard) g_localLeaderboard();
+}
 
 void ReportScore(int score, const char* boardId) {
     call("onReportScore", kScoreSig, {score, boardId, 0});

@@ -115,7 +115,7 @@ public:
             }
             case Op::Background: launcher_.enterBackground(); break;
             case Op::Foreground: launcher_.enterForeground(); break;
-            case Op::Dump: std::cout << dumpRunningScene(launcher_.pausePanel()) << '\n'; break;
+            case Op::Dump: std::cout << dumpRunningScene(launcher_.pausePanel(), launcher_.localBoard()) << '\n'; break;
             case Op::State: std::cout << dumpGameState() << '\n'; break;
             case Op::Audio:
                 for (const auto& record : audio_->take()) std::cout << record.toJson() << '\n';

@@ -119,6 +119,8 @@ Launcher::Launcher(const Options& options) : options_(options) {
 Launcher::~Launcher() {
     engine::safeRelease(pausedCue_);
     engine::safeRelease(pause_);
+    engine::safeRelease(board_);
+    ObjCalls::setLocalLeaderboard(nullptr);
     if (booted_) {
         engine::Director::getInstance()->reset();
     }
@@ -137,6 +139,7 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     director->setView(engine::View::createWithFrameSize(
         "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
     director->setRenderer(renderer);
+    ObjCalls::setLocalLeaderboard([this] { openBoard(); });
     app->applicationDidFinishLaunching();
     booted_ = true;
 }
@@ -148,6 +151,11 @@ void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float 
     // between a window and its replay.
     const engine::Vec2 at(x, y);
     if (id < kKeyTouchBase) keysLast_ = false;   // a finger: the key hints go
+    // A finger closes the board; a key's press let go of still reaches the game.
+    if (board_ && id < kKeyTouchBase) {
+        if (phase == engine::EventTouch::EventCode::Ended) closeBoard();
+        return;
+    }
     if (pause_) {
         pauseTouch(phase, at);
         return;
@@ -164,6 +172,13 @@ void Launcher::key(Key key, bool down) {
 void Launcher::control(Control control, bool down) {
     if (control == Control::None) return;
     keysLast_ = true;
+    if (board_) {
+        if (down)
+            closeBoard();
+        else
+            letGo(control);   // the key that pressed the trophy
+        return;
+    }
     if (pause_) {
         if (down) pauseControl(control);
         return;
@@ -252,6 +267,21 @@ void Launcher::openPause(bool inRun) {
     engine::Director* director = engine::Director::getInstance();
     director->pause();   // frames draw, the game's time stands still
     if (!background_) director->setOverlay(pause_);
+}
+
+void Launcher::openBoard() {
+    if (board_ || pause_) return;
+    board_ = LocalBoard::create();
+    if (!board_) return;
+    engine::safeRetain(board_);
+    if (!background_) engine::Director::getInstance()->setOverlay(board_);
+}
+
+void Launcher::closeBoard() {
+    if (!board_) return;
+    if (!background_) engine::Director::getInstance()->setOverlay(nullptr);
+    engine::safeRelease(board_);
+    board_ = nullptr;
 }
 
 void Launcher::closePause() {
@@ -366,7 +396,8 @@ void Launcher::enterBackground() {
 void Launcher::enterForeground() {
     background_ = false;
     engine::AudioEngine::getInstance()->resume();
-    engine::Director::getInstance()->setOverlay(pause_);   // the pause, when it was open, comes back
+    // The pause or the board, when one was open, comes back.
+    engine::Director::getInstance()->setOverlay(pause_ ? static_cast<engine::Node*>(pause_) : board_);
     if (GameApp* app = runningGameApp()) app->applicationWillEnterForeground();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/LocalBoard.h"
 #include "shell/MenuFocus.h"
 #include "shell/Options.h"
 #include "shell/PausePanel.h"
@@ -72,6 +73,8 @@ public:
     // The pause: open, it has every input and the game's time stands still.
     bool pauseOpen() const { return pause_ != nullptr; }
     bool inRun() const;   // the running scene is a run with its answer buttons
+    // The trophy's local board, open over the title until the next key, button or touch.
+    const LocalBoard* localBoard() const { return board_; }
     const PausePanel* pausePanel() const { return pause_; }
     // The player's volumes and reduced flashing, handed to the sound and the game at once.
     void setComfort(const PlayerComfort& comfort);
@@ -93,6 +96,8 @@ private:
     void letGo(Control control);
     void menu(Control control);
     void openPause(bool inRun);
+    void openBoard();
+    void closeBoard();
     void closePause();
     void pauseControl(Control control);
     void pauseTouch(engine::EventTouch::EventCode phase, engine::Vec2 at);
@@ -107,6 +112,7 @@ private:
     MenuFocus focus_;
     PausedCue* pausedCue_ = nullptr;   // retained from the background on
     PausePanel* pause_ = nullptr;      // retained while open
+    LocalBoard* board_ = nullptr;      // retained while open
     PlayerComfort comfort_;
     bool quitWanted_ = false;
     bool background_ = false;
