@@ -21,7 +21,7 @@ struct Field {
 const Field kFields[] = {
     {"x", -kMaxPlace, kMaxPlace, true},  {"y", -kMaxPlace, kMaxPlace, true}, {"width", 1, kMaxSide, true},
     {"height", 1, kMaxSide, true},       {"fullscreen", 0, 1, true},         {"muted", 0, 1, true},
-    {"music", 0, PlayerComfort::kMaxVolume, false}, {"effects", 0, PlayerComfort::kMaxVolume, false},
+    {"music", 0, shell::PlayerComfort::kMaxVolume, false}, {"effects", 0, shell::PlayerComfort::kMaxVolume, false},
     {"reduceFlashing", 0, 1, false},
 };
 constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];

@@ -25,7 +25,7 @@ struct DesktopSettings {
     int width = kDefaultWidth, height = kDefaultHeight;
     bool fullscreen = false;
     bool muted = false;
-    PlayerComfort comfort;
+    shell::PlayerComfort comfort;
 };
 
 // The settings in the file at `path`; the defaults when there is none or it is damaged (then

@@ -7,10 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/GameControl.h"
-#include "shell/Launcher.h"
-#include "shell/SceneDump.h"
-#include "shell/Script.h"
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
@@ -20,8 +16,12 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/DeviceLocale.h"
 #include "platform/ObjCalls.h"
+#include "shell/GameControl.h"
+#include "shell/Launcher.h"
+#include "shell/SceneDump.h"
+#include "shell/Script.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 class HeadlessSession {
@@ -225,4 +225,4 @@ int runHeadless(const Options& options, std::istream& script) {
     return 0;
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -7,7 +7,7 @@
 #include "ui/LayoutBuilders.h"
 #include "ui/SimpleButton.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 const char* keyOf(ButtonRole role) {
@@ -54,4 +54,4 @@ void KeyHints::show(engine::Node* root, bool shown) {
     }
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -7,7 +7,7 @@ namespace engine {
 class Node;
 }
 
-namespace desktop {
+namespace shell {
 
 class KeyHints {
 public:
@@ -17,4 +17,4 @@ public:
     static void show(engine::Node* root, bool shown);
 };
 
-}  // namespace desktop
+}  // namespace shell

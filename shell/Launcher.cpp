@@ -6,22 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "android/AndroidMain.h"
-#include "app/GameApp.h"
 #include "engine/base/Log.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
-#include "engine/services/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
 #include "platform/ObjCalls.h"
 #include "shell/KeyHints.h"
 #include "ui/Flashing.h"
 #include "ui/SimpleButton.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 using Key = engine::EventKeyboard::KeyCode;
@@ -131,16 +130,16 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     files->setDefaultResourceRootPath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
     useUserFolder(options_);
 
-    // The phone's start hook, as on the phone: it makes the one GameApp.
+    // Started as the phone's start hook starts it, with the hook's line.
     engine::setDebugLogging(options_.verbose);
-    AndroidAppInit(nullptr);
-    GameApp* app = runningGameApp();
+    engine::logDebug("D/main: AndroidAppInit");
+    app_ = CreateGameApp();
     engine::Director* director = engine::Director::getInstance();
     director->setView(engine::View::createWithFrameSize(
         "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
     director->setRenderer(renderer);
     ObjCalls::setLocalLeaderboard([this] { openBoard(); });
-    app->applicationDidFinishLaunching();
+    app_->applicationDidFinishLaunching();
     booted_ = true;
 }
 
@@ -381,7 +380,7 @@ void Launcher::runFrame() {
 
 void Launcher::enterBackground() {
     background_ = true;
-    if (GameApp* app = runningGameApp()) app->applicationDidEnterBackground();
+    if (app_) app_->applicationDidEnterBackground();
     engine::AudioEngine::getInstance()->suspend();   // as a phone silences an app it leaves
     // Made each time, in the language of that moment.
     engine::safeRelease(pausedCue_);
@@ -398,7 +397,7 @@ void Launcher::enterForeground() {
     engine::AudioEngine::getInstance()->resume();
     // The pause or the board, when one was open, comes back.
     engine::Director::getInstance()->setOverlay(pause_ ? static_cast<engine::Node*>(pause_) : board_);
-    if (GameApp* app = runningGameApp()) app->applicationWillEnterForeground();
+    if (app_) app_->applicationWillEnterForeground();
 }
 
 void Launcher::resizeFrame(int width, int height) {
@@ -406,4 +405,4 @@ void Launcher::resizeFrame(int width, int height) {
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -9,7 +9,7 @@
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 constexpr int kLevels = 5;
@@ -67,4 +67,4 @@ bool LocalBoard::init() {
     return true;
 }
 
-}  // namespace desktop
+}  // namespace shell

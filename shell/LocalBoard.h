@@ -5,7 +5,7 @@
 
 #include "engine/scene/Node.h"
 
-namespace desktop {
+namespace shell {
 
 class LocalBoard : public engine::Node {
 public:
@@ -13,4 +13,4 @@ public:
     bool init() override;
 };
 
-}  // namespace desktop
+}  // namespace shell

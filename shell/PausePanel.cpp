@@ -10,7 +10,7 @@
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 constexpr float kRowWidth = 96, kRowHeight = 17, kRowGap = 4;
@@ -127,4 +127,4 @@ bool PausePanel::adjust(Choice choice, int step) {
     return changed;
 }
 
-}  // namespace desktop
+}  // namespace shell

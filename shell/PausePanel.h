@@ -11,7 +11,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/Node.h"
 
-namespace desktop {
+namespace shell {
 
 // What the player set in the pause, remembered by the window between starts.
 struct PlayerComfort {
@@ -53,4 +53,4 @@ private:
     PlayerComfort comfort_;
 };
 
-}  // namespace desktop
+}  // namespace shell

@@ -6,7 +6,7 @@
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
 
-namespace desktop {
+namespace shell {
 
 PausedCue* PausedCue::create() { return engine::createWithInit<PausedCue>(); }
 
@@ -31,4 +31,4 @@ bool PausedCue::init() {
     return true;
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -8,7 +8,7 @@ namespace engine {
 class Node;
 }
 
-namespace desktop {
+namespace shell {
 
 // The C++ class name of `node` as written, without namespaces ("Sprite", "SimpleButton").
 std::string className(const engine::Node& node);
@@ -23,4 +23,4 @@ std::string dumpRunningScene(const engine::Node* pause = nullptr, const engine::
 // The game state fields by name; "{}" before the game state exists.
 std::string dumpGameState();
 
-}  // namespace desktop
+}  // namespace shell
