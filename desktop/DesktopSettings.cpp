@@ -1,10 +1,14 @@
 #include "desktop/DesktopSettings.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/services/AtomicFile.h"
+#include "engine/services/FileUtils.h"
 
 namespace desktop {
 namespace {
@@ -62,19 +66,57 @@ bool parse(const std::string& text, DesktopSettings& out) {
 
 DesktopSettings loadDesktopSettings(const std::string& path) {
     DesktopSettings settings;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return settings;
-    std::string text(kMaxFileBytes + 1, '\0');
-    in.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in.bad() || text.size() > kMaxFileBytes || !parse(text, settings)) {
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    const engine::ReadResult read = engine::FileUtils::readRegularFile(path, kMaxFileBytes, bytes, &error);
+    if (read == engine::ReadResult::Missing) return settings;
+    if (read == engine::ReadResult::NotAFile || read == engine::ReadResult::Failed) {
+        engine::log("tavomi: %s is %s%s%s; the window starts as on a first run and it is not written over",
+                    path.c_str(), engine::describe(read), error ? ": " : "", error ? std::strerror(error) : "");
+        settings.keepFile = true;
+        return settings;
+    }
+    if (read != engine::ReadResult::Ok || !parse(std::string(bytes.begin(), bytes.end()), settings)) {
         engine::log("tavomi: %s is damaged; the window starts as on a first run", path.c_str());
         return DesktopSettings();
     }
     return settings;
 }
 
+DesktopSettings fitToScreens(DesktopSettings settings, const std::vector<ScreenArea>& screens, int maxSide) {
+    settings.width = std::clamp(settings.width, 1, maxSide);
+    settings.height = std::clamp(settings.height, 1, maxSide);
+    const ScreenArea* home = screens.empty() ? nullptr : &screens.front();
+    if (settings.hasPlace) {
+        long long mostShared = 0;
+        home = nullptr;
+        for (const ScreenArea& screen : screens) {
+            const long long w = std::min<long long>(settings.x + settings.width, screen.x + screen.w) -
+                                std::max(settings.x, screen.x);
+            const long long h = std::min<long long>(settings.y + settings.height, screen.y + screen.h) -
+                                std::max(settings.y, screen.y);
+            if (w > 0 && h > 0 && w * h > mostShared) {
+                mostShared = w * h;
+                home = &screen;
+            }
+        }
+        if (!home && !screens.empty()) {
+            settings.hasPlace = false;
+            home = &screens.front();
+        }
+    }
+    if (!home) return settings;
+    settings.width = std::min(settings.width, std::max(home->w, 1));
+    settings.height = std::min(settings.height, std::max(home->h, 1));
+    if (settings.hasPlace) {
+        settings.x = std::clamp(settings.x, home->x, home->x + home->w - settings.width);
+        settings.y = std::clamp(settings.y, home->y, home->y + home->h - settings.height);
+    }
+    return settings;
+}
+
 bool saveDesktopSettings(const DesktopSettings& settings, const std::string& path) {
+    if (settings.keepFile) return false;   // said at load
     std::ostringstream text;
     text << "x " << settings.x << "\ny " << settings.y << "\nwidth " << settings.width << "\nheight "
          << settings.height << "\nfullscreen " << int(settings.fullscreen) << "\nmuted " << int(settings.muted)

@@ -21,6 +21,7 @@
 #include "engine/services/AudioEngine.h"
 #include "shell/Launcher.h"
 #include "shell/Recorder.h"
+#include "shell/Script.h"
 #include "shell/SdlInput.h"
 
 namespace desktop {
@@ -46,12 +47,13 @@ WindowKey windowKeyOf(const SDL_Keysym& key) {
     return WindowKey::None;
 }
 
-bool onSomeDisplay(const SDL_Rect& place) {
+std::vector<ScreenArea> screens() {
+    std::vector<ScreenArea> found;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&bounds, &place)) return true;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) found.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
-    return false;
+    return found;
 }
 
 bool isInvisibleVideoDriver(const char* driver) {
@@ -297,16 +299,23 @@ private:
     std::optional<SDL_Point> placeWanted_;   // the remembered place, until the first move
 };
 
-// A fresh window where the settings say, or centred at the default size.
-SDL_Window* openWindow(const Options& options, const DesktopSettings& settings) {
+// A fresh window where the settings say, as far as the screens there are hold it, or centred at
+// the default size.
+SDL_Window* openWindow(const Options& options, const DesktopSettings& remembered) {
+    DesktopSettings settings = remembered;
+    if (options.sizeGiven) {
+        settings.width = options.width;
+        settings.height = options.height;
+    }
+    settings = fitToScreens(settings, screens(), shell::kMaxFrameSide);
+    if (options.sizeGiven) {   // asked for: as given, placed as the screen allows
+        settings.width = options.width;
+        settings.height = options.height;
+    }
     SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height};
-    if (settings.hasPlace && onSomeDisplay(SDL_Rect{settings.x, settings.y, settings.width, settings.height})) {
+    if (settings.hasPlace) {
         place.x = settings.x;
         place.y = settings.y;
-    }
-    if (options.sizeGiven) {
-        place.w = options.width;
-        place.h = options.height;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

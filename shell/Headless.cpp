@@ -10,6 +10,7 @@
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
+#include "engine/base/Limits.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
@@ -98,7 +99,7 @@ public:
             case Op::Key: {
                 auto key = engine::EventKeyboard::keyCodeFromName(cmd.text);
                 if (key == engine::EventKeyboard::KeyCode::None) {
-                    error = "unknown key '" + cmd.text + "'";
+                    error = "unknown key '" + cutForMessage(cmd.text) + "'";
                     return false;
                 }
                 launcher_.key(key, cmd.keyDown);
@@ -107,7 +108,7 @@ public:
             case Op::Pad: {
                 Control control = controlFromPadName(cmd.text);
                 if (control == Control::None) {
-                    error = "unknown pad button '" + cmd.text + "'";
+                    error = "unknown pad button '" + cutForMessage(cmd.text) + "'";
                     return false;
                 }
                 launcher_.control(control, cmd.keyDown);
@@ -128,7 +129,7 @@ public:
                 break;
             case Op::Go:
                 if (!goToScene(cmd.text)) {
-                    error = "unknown scene '" + cmd.text + "'";
+                    error = "unknown scene '" + cutForMessage(cmd.text) + "'";
                     return false;
                 }
                 break;
@@ -183,7 +184,7 @@ private:
     bool shot(const std::string& path, std::string& error) {
         if (!drawAside(error)) return false;
         if (engine::saveScreenshot(*shooter_, path)) return true;
-        error = "cannot write screenshot '" + path + "'";
+        error = "cannot write screenshot '" + cutForMessage(path) + "'";
         return false;
     }
 
@@ -204,8 +205,14 @@ int runHeadless(const Options& options, std::istream& script) {
     if (options.firstFrame) return session.firstFrame();
     std::string line;
     int lineNumber = 0;
-    while (std::getline(script, line)) {
+    for (LineRead read; (read = readScriptLine(script, line)) != LineRead::End;) {
         ++lineNumber;
+        if (read == LineRead::TooLong) {
+            std::cout.flush();
+            std::fprintf(stderr, "line %d: longer than %zu bytes: '%s'\n", lineNumber, engine::limits::kScriptLineBytes,
+                         cutForMessage(line).c_str());
+            return 2;
+        }
         std::optional<ScriptError> parseError;
         std::optional<Command> cmd = parseCommand(line, lineNumber, parseError);
         std::string error;

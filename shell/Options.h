@@ -16,6 +16,7 @@ struct Options {
     std::string record;        // in the window: where the replay script of the run goes
     std::string dataDir;       // resource root; default: the generated data beside the binary
     std::string userDir;       // writable directory; default: the XDG data home folder
+    bool waitForFolder = false;   // a user folder another game plays on: wait for it, not stop
     int width = 720, height = 1280;
     bool sizeGiven = false;
 };

@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
+
+#include "engine/base/Limits.h"
 
 namespace shell {
 namespace {
@@ -51,6 +54,27 @@ bool parseNumber(const std::string& word, bool integer, double& out) {
 
 }  // namespace
 
+LineRead readScriptLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* bytes = in.rdbuf();
+    if (!bytes) return LineRead::End;
+    for (bool any = false;; any = true) {
+        const int c = bytes->sbumpc();
+        if (c == std::char_traits<char>::eof()) return any ? LineRead::Line : LineRead::End;
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == engine::limits::kScriptLineBytes) return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+std::string cutForMessage(const std::string& text) {
+    constexpr size_t kShown = 40;
+    if (text.size() <= kShown) return text;
+    size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;   // not inside a character
+    return text.substr(0, end) + "...";
+}
+
 std::optional<engine::EventTouch::EventCode> touchPhaseOf(Op op) {
     for (const TouchCommand& touch : kTouchCommands)
         if (touch.op == op) return touch.phase;
@@ -85,7 +109,7 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     const Spec* spec = nullptr;
     for (const Spec& s : kCommands)
         if (words[0] == s.name) spec = &s;
-    if (!spec) return fail("unknown command '" + words[0] + "'");
+    if (!spec) return fail("unknown command '" + cutForMessage(words[0]) + "'");
 
     Command cmd;
     cmd.op = spec->op;
@@ -117,8 +141,8 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
         cmd.text = words[1];
         bool indexed = words.size() == 4;
         if ((indexed && (!parseNumber(words[2], true, cmd.a) || cmd.a < 0 || cmd.a > 1e6)) ||
-            !parseNumber(words.back(), true, cmd.b) || std::fabs(cmd.b) > 2147483647.0)
-            return fail("bad number in '" + line + "'");
+            !parseNumber(words.back(), true, cmd.b) || cmd.b < INT32_MIN || cmd.b > INT32_MAX)
+            return fail("bad number in '" + cutForMessage(line) + "'");
         if (!indexed) cmd.a = -1;
         return cmd;
     }
@@ -127,7 +151,7 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     double* slots[] = {&cmd.a, &cmd.b};
     for (int i = 0; i < spec->numbers; ++i)
         if (!parseNumber(words[1 + i], spec->integers, *slots[i]))
-            return fail("bad number '" + words[1 + i] + "'");
+            return fail("bad number '" + cutForMessage(words[1 + i]) + "'");
     if ((spec->op == Op::Size && (cmd.a < 1 || cmd.b < 1 || cmd.a > kMaxFrameSide || cmd.b > kMaxFrameSide)) ||
         (spec->op == Op::Step && (cmd.a < 0 || cmd.a > 1e6)) ||
         ((spec->op == Op::Frame || spec->op == Op::Wait) && (cmd.a < 0 || cmd.a > kMaxScriptSeconds)))

@@ -6,9 +6,11 @@
 //
 // Blank lines and lines starting with '#' are skipped. A line that is not a command, holds a
 // NUL, or has a number that does not parse or is out of range (at most 10^6 steps, 10^4 s a
-// frame or wait, kMaxFrameSide pixels a side), is a ScriptError naming the line.
+// frame or wait, kMaxFrameSide pixels a side), is a ScriptError naming the line; so is a line
+// longer than limits::kScriptLineBytes. Quoted text in an error is cut short.
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +47,14 @@ struct ScriptError {
 // The touch commands down, move, up and cancel are the dispatcher's touch phases, by name.
 std::optional<engine::EventTouch::EventCode> touchPhaseOf(Op op);
 const char* touchCommandName(engine::EventTouch::EventCode phase);
+
+// The next line of `in` without its newline, of at most limits::kScriptLineBytes. End when
+// nothing is left; TooLong (with the line's start in `line`) when no newline comes in time.
+enum class LineRead { Line, End, TooLong };
+LineRead readScriptLine(std::istream& in, std::string& line);
+
+// `text` for an error line: whole when short, else its start (whole characters) and "...".
+std::string cutForMessage(const std::string& text);
 
 // Parses one line. Empty optional and no error: a blank or comment line.
 std::optional<Command> parseCommand(const std::string& line, int lineNumber, std::optional<ScriptError>& error);

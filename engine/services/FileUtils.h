@@ -128,8 +128,11 @@ public:
     [[nodiscard]] bool renameFile(const std::string& oldFullPath, const std::string& newFullPath);
 
     // The folder where the game may write, with a trailing "/"; created when first asked for.
-    // Default: $XDG_DATA_HOME/Tavomi/ (or ~/.local/share/Tavomi/).
+    // Default: defaultWritablePath(); "" when there is none.
     std::string getWritablePath();
+    // $XDG_DATA_HOME/Tavomi/, else $HOME/.local/share/Tavomi/, each only when absolute; "" when
+    // neither is: no folder is guessed (a shared one like /tmp is anyone's to plant links in).
+    static std::string defaultWritablePath();
     void setWritablePath(const std::string& path);
 
     // When on, a name that cannot be resolved or read logs one line (engine/base/Log.h).

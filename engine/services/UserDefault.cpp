@@ -72,7 +72,15 @@ void UserDefault::reload() {
     loaded_ = true;
     unreadable_ = damaged_ = false;
     damagedText_.clear();
-    filePath_ = FileUtils::getInstance()->getWritablePath() + kFileName;
+    const std::string folder = FileUtils::getInstance()->getWritablePath();
+    if (folder.empty()) {
+        // Nowhere to keep them: this run's settings live in memory only.
+        filePath_.clear();
+        unreadable_ = true;
+        log("UserDefault: no writable folder; the settings are kept in memory only");
+        return;
+    }
+    filePath_ = folder + kFileName;
 
     std::vector<uint8_t> bytes;
     int error = 0;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/Limits.h"
 #include "tests/e2e/LauncherFixture.h"
 #include "tests/e2e/Picture.h"
 
@@ -50,6 +52,24 @@ TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
         EXPECT_EQ(run.status, 2) << c.script;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.script << " gave: " << run.err;
     }
+}
+
+// A line has a length bound: one longer is an error naming its line, its text cut, whether it
+// is a comment, a bad command, or standard input that never ends a line.
+TEST_F(Launcher, AnOverlongScriptLineStopsTheScriptWithItsTextCut) {
+    ::signal(SIGPIPE, SIG_IGN);   // the launcher stops reading the endless line
+    const std::string longText(2 * engine::limits::kScriptLineBytes, 'x');
+    for (const std::string& script : {"step 1\n# " + longText + "\nstate\n", "step 1\ngo " + longText + "\n",
+                                      "step 1\n" + std::string(64 << 20, 'y')}) {
+        LauncherResult run = play(script);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("line 2: longer than ", 0), 0u) << run.err.substr(0, 200);
+        EXPECT_LT(run.err.size(), 300u) << run.err.substr(0, 200);
+    }
+    // A line just within the bound is taken as any other.
+    LauncherResult within = play("# " + std::string(engine::limits::kScriptLineBytes - 2, 'z') + "\nstate\n");
+    EXPECT_EQ(within.status, 0) << within.err.substr(0, 200);
 }
 
 TEST_F(Launcher, SetChangesTheStateInMemoryOnly) {

@@ -5,6 +5,7 @@
 // display at all.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -262,6 +263,31 @@ TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
     sleepFor(0.5);
     ASSERT_EQ(close(), 0) << readFile(log());
     EXPECT_EQ(settingsIn(userDir / "Desktop.txt")["muted"], 0);
+}
+
+// What Desktop.txt says is fitted to the screen there is (1280 x 1024 here): a size beyond it,
+// or beyond what --size takes, and a place off every screen, open a window on it; one that is
+// no file neither holds up the start nor is written over.
+TEST_F(WindowLauncher, DesktopSettingsBeyondTheScreenOrNoFileOpenAWindowThatFits) {
+    std::ofstream(userDir / "Desktop.txt") << "x -7552\ny -7680\nwidth 16384\nheight 16384\nfullscreen 0\nmuted 0\n";
+    ASSERT_FALSE(open().empty());
+    sleepFor(1);
+    ASSERT_EQ(close(), 0) << readFile(log());
+    std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
+    ASSERT_EQ(saved.size(), 6u) << readFile(userDir / "Desktop.txt");
+    EXPECT_LE(saved["width"], 1280);
+    EXPECT_LE(saved["height"], 1024);
+    EXPECT_GE(saved["x"], 0);
+    EXPECT_GE(saved["y"], 0);
+    EXPECT_LE(saved["x"] + saved["width"], 1280);
+    EXPECT_LE(saved["y"] + saved["height"], 1024);
+
+    fs::remove(userDir / "Desktop.txt");
+    ASSERT_EQ(::mkfifo((userDir / "Desktop.txt").c_str(), 0600), 0);
+    ASSERT_FALSE(open().empty()) << "the start waited on the pipe";
+    EXPECT_EQ(close(), 0) << readFile(log());
+    EXPECT_TRUE(fs::is_fifo(userDir / "Desktop.txt"));
+    EXPECT_NE(readFile(log()).find("Desktop.txt is not a regular file"), std::string::npos) << readFile(log());
 }
 
 // Full screen and back under a window manager: the window comes back to its own size, and

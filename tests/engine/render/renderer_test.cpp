@@ -1,9 +1,14 @@
 // The software renderer (our rasterizer), the SDL window renderer, the null renderer and
 // screenshots.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "RenderTestSupport.h"
 #include "engine/backend/headless/NullRenderer.h"
@@ -255,6 +260,37 @@ TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
     engine::AutoreleasePool::current().drain();
 
     EXPECT_FALSE(engine::saveScreenshot(*renderer, dir.file("no/such/folder/shot.png")));
+}
+
+// A shot whose write fails (here a file-size limit, as `ulimit -f` sets, with its signal
+// ignored as the launcher does) leaves no partial file, and an older file of the name stays.
+TEST(Screenshot, AFailedWriteLeavesNoPartialFile) {
+    TempFolder dir;
+    std::vector<uint8_t> noise(256 * 256 * 4);
+    std::mt19937 random(7);
+    for (uint8_t& byte : noise) byte = uint8_t(random());
+    const std::string fresh = dir.file("fresh.png"), older = dir.file("older.png");
+    std::ofstream(older) << "the shot before";
+
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 16384;   // far below the noise's PNG
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool freshWritten = engine::writePng(fresh, noise.data(), 256, 256);
+    const bool olderWritten = engine::writePng(older, noise.data(), 256, 256);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    sigaction(SIGXFSZ, &before, nullptr);
+
+    EXPECT_FALSE(freshWritten);
+    EXPECT_FALSE(olderWritten);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"older.png"});
+    EXPECT_EQ(engine::FileUtils::getInstance()->getStringFromFile(older), "the shot before");
 }
 
 // On a window (SDL's dummy video driver: no display, no accelerated driver) the launcher would
