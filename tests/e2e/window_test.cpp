@@ -274,7 +274,7 @@ TEST_F(WindowLauncher, DesktopSettingsBeyondTheScreenOrNoFileOpenAWindowThatFits
     sleepFor(1);
     ASSERT_EQ(close(), 0) << readFile(log());
     std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
-    ASSERT_EQ(saved.size(), 6u) << readFile(userDir / "Desktop.txt");
+    ASSERT_EQ(saved.size(), 9u) << readFile(userDir / "Desktop.txt");   // the window's six, the pause's three
     EXPECT_LE(saved["width"], 1280);
     EXPECT_LE(saved["height"], 1024);
     EXPECT_GE(saved["x"], 0);
