@@ -20,10 +20,13 @@ constexpr int kMaxSide = 16384;
 struct Field {
     const char* name;
     int min, max;
+    bool required;   // the later ones may be missing from an older file: their defaults stand
 };
 const Field kFields[] = {
-    {"x", -kMaxPlace, kMaxPlace},  {"y", -kMaxPlace, kMaxPlace}, {"width", 1, kMaxSide},
-    {"height", 1, kMaxSide},       {"fullscreen", 0, 1},         {"muted", 0, 1},
+    {"x", -kMaxPlace, kMaxPlace, true},  {"y", -kMaxPlace, kMaxPlace, true}, {"width", 1, kMaxSide, true},
+    {"height", 1, kMaxSide, true},       {"fullscreen", 0, 1, true},         {"muted", 0, 1, true},
+    {"music", 0, shell::PlayerComfort::kMaxVolume, false}, {"effects", 0, shell::PlayerComfort::kMaxVolume, false},
+    {"reduceFlashing", 0, 1, false},
 };
 constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
 
@@ -44,8 +47,8 @@ bool parse(const std::string& text, DesktopSettings& out) {
         seen[field] = true;
         values[field] = static_cast<int>(value);
     }
-    for (bool s : seen)
-        if (!s) return false;
+    for (int field = 0; field < kFieldCount; ++field)
+        if (!seen[field] && kFields[field].required) return false;
     out.hasPlace = true;
     out.x = values[0];
     out.y = values[1];
@@ -53,6 +56,9 @@ bool parse(const std::string& text, DesktopSettings& out) {
     out.height = values[3];
     out.fullscreen = values[4] != 0;
     out.muted = values[5] != 0;
+    if (seen[6]) out.comfort.musicVolume = values[6];
+    if (seen[7]) out.comfort.effectsVolume = values[7];
+    if (seen[8]) out.comfort.reduceFlashing = values[8] != 0;
     return true;
 }
 
@@ -114,7 +120,8 @@ bool saveDesktopSettings(const DesktopSettings& settings, const std::string& pat
     std::ostringstream text;
     text << "x " << settings.x << "\ny " << settings.y << "\nwidth " << settings.width << "\nheight "
          << settings.height << "\nfullscreen " << int(settings.fullscreen) << "\nmuted " << int(settings.muted)
-         << "\n";
+         << "\nmusic " << settings.comfort.musicVolume << "\neffects " << settings.comfort.effectsVolume
+         << "\nreduceFlashing " << int(settings.comfort.reduceFlashing) << "\n";
     return engine::replaceFileAtomically(path, text.str());
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/DeviceLocale.h"
 #include "platform/ObjCalls.h"
 #include "shell/GameControl.h"
 #include "shell/Launcher.h"
@@ -33,6 +34,8 @@ public:
         engine::AudioEngine::getInstance()->setBackend(std::move(audio));
         audio_->take();   // the volumes handed over at install are not the game's calls
         engine::Director::getInstance()->setClock(&clock_);
+        // A script plays the same game on every machine: no language of this one unless asked.
+        if (!options.deviceLocale) engine::setDeviceLocale(std::make_unique<engine::ListedLocales>());
     }
 
     ~HeadlessSession() {
@@ -49,6 +52,23 @@ public:
             }
             width_ = static_cast<int>(cmd.a);
             height_ = static_cast<int>(cmd.b);
+            return true;
+        }
+        if (cmd.op == Op::Locale) {
+            if (launcher_.booted()) {
+                error = "locale must come before the first step";
+                return false;
+            }
+            std::vector<engine::Locale> locales;
+            for (const std::string& tag : cmd.words) {
+                std::optional<engine::Locale> locale = engine::parseLocaleTag(tag);
+                if (!locale) {
+                    error = "no language in locale '" + tag + "'";
+                    return false;
+                }
+                locales.push_back(*locale);
+            }
+            engine::setDeviceLocale(std::make_unique<engine::ListedLocales>(std::move(locales)));
             return true;
         }
         if (cmd.op == Op::Quit) {
@@ -96,7 +116,7 @@ public:
             }
             case Op::Background: launcher_.enterBackground(); break;
             case Op::Foreground: launcher_.enterForeground(); break;
-            case Op::Dump: std::cout << dumpRunningScene() << '\n'; break;
+            case Op::Dump: std::cout << dumpRunningScene(launcher_.pausePanel(), launcher_.localBoard()) << '\n'; break;
             case Op::State: std::cout << dumpGameState() << '\n'; break;
             case Op::Audio:
                 for (const auto& record : audio_->take()) std::cout << record.toJson() << '\n';
@@ -116,9 +136,10 @@ public:
             case Op::Set:
                 if (!setGameField(cmd.text, static_cast<int>(cmd.a), static_cast<int>(cmd.b), error)) return false;
                 break;
-            case Op::Size: case Op::Quit: break;
+            case Op::Size: case Op::Quit: case Op::Locale: break;
         }
         std::cout.flush();
+        if (launcher_.quitWanted()) quit = true;   // the pause's quit ends the script's game too
         return true;
     }
 

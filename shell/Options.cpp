@@ -33,6 +33,8 @@ const char* usageText() {
            "  --headless           no window, no sound device\n"
            "  --record FILE        in the window: write the run to FILE, a script that replays it\n"
            "  --script FILE|-      with --headless: run the commands of FILE, or of standard input\n"
+           "  --device-locale      with --headless: read the system's languages (else none, or the\n"
+           "                       script's `locale`), as the window does\n"
            "  --verbose            also write the debug lines on standard error\n"
            "  --first-frame        print the monotonic clock's time of the first drawn frame and quit\n"
            "\n"
@@ -72,6 +74,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.headless = true;
         } else if (!std::strcmp(arg, "--verbose")) {
             options.verbose = true;
+        } else if (!std::strcmp(arg, "--device-locale")) {
+            options.deviceLocale = true;
         } else if (!std::strcmp(arg, "--wait-for-folder")) {
             options.waitForFolder = true;
         } else if (!std::strcmp(arg, "--first-frame")) {

@@ -26,7 +26,7 @@ const Spec kCommands[] = {
     {"foreground", Op::Foreground, 0, false}, {"dump", Op::Dump, 0, false},
     {"state", Op::State, 0, false}, {"audio", Op::Audio, 0, false}, {"bridge", Op::Bridge, 0, false},
     {"shot", Op::Shot, 0, false},  {"go", Op::Go, 0, false},        {"set", Op::Set, 0, false},
-    {"quit", Op::Quit, 0, false},  {"pad", Op::Pad, 0, false},
+    {"quit", Op::Quit, 0, false},  {"pad", Op::Pad, 0, false},     {"locale", Op::Locale, 0, false},
 };
 
 struct TouchCommand {
@@ -129,6 +129,10 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     if (spec->op == Op::Go) {
         if (words.size() != 2) return fail("usage: go SCENE");
         cmd.text = words[1];
+        return cmd;
+    }
+    if (spec->op == Op::Locale) {
+        cmd.words.assign(words.begin() + 1, words.end());
         return cmd;
     }
     if (spec->op == Op::Set) {

@@ -2,7 +2,7 @@
 //
 //   size W H | step N | frame SECONDS | wait SECONDS | tap X Y | down/move/up/cancel X Y
 //   key NAME down|up | pad BUTTON down|up | background | foreground | dump | state | audio | bridge
-//   shot FILE.png | go SCENE | set FIELD [INDEX] VALUE | quit
+//   shot FILE.png | go SCENE | set FIELD [INDEX] VALUE | locale TAG... | quit
 //
 // Blank lines and lines starting with '#' are skipped. A line that is not a command, holds a
 // NUL, or has a number that does not parse or is out of range (at most 10^6 steps, 10^4 s a
@@ -27,7 +27,7 @@ inline constexpr double kMaxScriptSeconds = 1e4;
 
 enum class Op {
     Size, Step, Frame, Wait, Tap, Down, Move, Up, Cancel, Key, Background, Foreground,
-    Dump, State, Audio, Bridge, Shot, Go, Set, Quit, Pad
+    Dump, State, Audio, Bridge, Shot, Go, Set, Quit, Pad, Locale
 };
 
 struct Command {
@@ -35,6 +35,7 @@ struct Command {
     int line = 0;
     double a = 0, b = 0;   // numbers: size W H, step N, frame/wait seconds, touch X Y, set INDEX VALUE
     std::string text;      // key or pad button name, shot file, scene name, state field
+    std::vector<std::string> words;   // locale: the tags, the most preferred first
     bool keyDown = false;  // key and pad: down, else up
 };
 

@@ -27,6 +27,11 @@ public:
     virtual void preloadEffect(const std::string& path) = 0;
     virtual void unloadEffect(const std::string& path) = 0;
     virtual void setEffectsVolume(float volume) = 0;
+
+    // Everything sounding stands still (the app went to the background) and goes on where it
+    // stood; music the game had paused itself stays paused.
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
 };
 
 }  // namespace engine

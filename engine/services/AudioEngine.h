@@ -8,7 +8,8 @@
 // Volumes and gain are clamped to 0..1, pan to -1..1. Main thread only.
 //
 // Muted, the backend hears both volumes as 0 while the engine keeps the ones the game set, even
-// those set meanwhile: unmuting brings back what the game asked for.
+// those set meanwhile: unmuting brings back what the game asked for. The player's own volumes
+// (the shell's pause) scale the game's the same way, out of the game's sight.
 #pragma once
 
 #include <memory>
@@ -51,6 +52,13 @@ public:
     void setMuted(bool muted);
     bool isMuted() const { return muted_; }
 
+    // All sound stands still while the app is in the background, and goes on after.
+    void suspend();
+    void resume();
+
+    // What the backend hears is the game's volume times the player's (0..1, 1 at first).
+    void setPlayerVolumes(float music, float effects);
+
 private:
     AudioEngine() = default;
     void handVolumesToBackend();
@@ -59,6 +67,8 @@ private:
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     bool muted_ = false;
+    float playerMusic_ = 1.0f;
+    float playerEffects_ = 1.0f;
 };
 
 }  // namespace engine

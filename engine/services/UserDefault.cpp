@@ -68,6 +68,8 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) const {
     return found == values_.end() ? defaultValue : found->second;
 }
 
+bool UserDefault::hasKey(const char* key) const { return key && values_.count(key) > 0; }
+
 void UserDefault::setIntegerForKey(const char* key, int value) {
     if (key) values_[key] = value;
 }

@@ -44,6 +44,7 @@ public:
     static void destroyInstance();
 
     int getIntegerForKey(const char* key, int defaultValue = 0) const;
+    bool hasKey(const char* key) const;   // ever stored
     void setIntegerForKey(const char* key, int value);   // kept in memory until flush()
     // Writes every key to disk; false when the file could not be replaced (old file kept), or
     // must not be (it could not be read).

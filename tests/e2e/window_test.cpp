@@ -274,7 +274,7 @@ TEST_F(WindowLauncher, DesktopSettingsBeyondTheScreenOrNoFileOpenAWindowThatFits
     sleepFor(1);
     ASSERT_EQ(close(), 0) << readFile(log());
     std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
-    ASSERT_EQ(saved.size(), 6u) << readFile(userDir / "Desktop.txt");
+    ASSERT_EQ(saved.size(), 9u) << readFile(userDir / "Desktop.txt");   // the window's six, the pause's three
     EXPECT_LE(saved["width"], 1280);
     EXPECT_LE(saved["height"], 1024);
     EXPECT_GE(saved["x"], 0);
@@ -331,6 +331,39 @@ TEST_F(WindowLauncher, FullScreenAndBackUnderAWindowManagerComesBackToItsOwnSize
     EXPECT_EQ(saved["width"], 405);
     EXPECT_EQ(saved["height"], 720);
     EXPECT_EQ(saved["fullscreen"], 0);
+}
+
+// Under a window manager, which puts its frame round the window: each start opens the window's
+// inside exactly where the last one was left, three starts running.
+TEST_F(WindowLauncher, UnderAWindowManagerEachStartOpensExactlyWhereTheLastWasLeft) {
+    const std::string openbox = findProgram("openbox");
+    ASSERT_FALSE(openbox.empty()) << "no openbox on PATH (scripts/setup.sh installs it)";
+    const pid_t manager = startProgram({openbox}, environment(), (userDir / "openbox.log").string());
+    ASSERT_GT(manager, 0);
+    sleepFor(1);
+    // The place as SDL reads it (what Desktop.txt holds) and as X reports it, at the first close.
+    std::map<std::string, int> first;
+    std::string firstPlace;
+    for (int start = 0; start < 3; ++start) {
+        const std::string id = open();
+        ASSERT_FALSE(id.empty());
+        sleepFor(2);   // the window manager has placed the window, even on a slow machine
+        if (start == 0) xdo({"windowmove", "--sync", id, "200", "150"});
+        sleepFor(0.5);
+        const std::string geometry = xdo({"getwindowgeometry", "--shell", id});
+        const std::string place = geometry.substr(geometry.find("X="), geometry.find("WIDTH=") - geometry.find("X="));
+        ASSERT_EQ(close(), 0) << readFile(log());
+        const std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
+        if (start == 0) {
+            first = saved;
+            firstPlace = place;
+            continue;
+        }
+        EXPECT_EQ(saved.at("x"), first.at("x")) << "start " << start;
+        EXPECT_EQ(saved.at("y"), first.at("y")) << "start " << start;
+        EXPECT_EQ(place, firstPlace) << "start " << start;
+    }
+    stopProgram(manager, 5);
 }
 
 // No display and no input: the window opens, plays frames, records and closes, leaving a

@@ -37,7 +37,7 @@ private:
 
 class SdlDeviceLocale : public DeviceLocale {
 public:
-    Locale preferred() override;
+    std::vector<Locale> preferred() override;
 };
 
 // Installs all three in the engine; a shell calls it once at start-up.
