@@ -12,7 +12,7 @@
 #include "desktop/Window.h"
 #include "engine/backend/fontconfig/FontconfigFonts.h"
 #include "engine/backend/sdlmedia/SdlMedia.h"
-#include "engine/scene/TextRenderer.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/FolderLock.h"
 #include "shell/Headless.h"
@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
     engine::FolderLock folderLock;
     if (!useOnlyUserFolder(options, folderLock)) return 1;
     // The window and the headless run read pictures, fonts and the locale alike.
-    engine::installSdlMedia();
-    engine::text::setSystemFonts(std::make_unique<engine::FontconfigFonts>());
+    options.installPlatform = [](engine::EngineContext& context) {
+        engine::installSdlMedia(context);
+        context.installSystemFonts(std::make_unique<engine::FontconfigFonts>());
+    };
     if (!options.headless) return desktop::runWindow(options);
 
     if (options.script.empty() || options.script == "-") return shell::runHeadless(options, std::cin);

@@ -35,7 +35,7 @@ public:
         audio_->take();   // the volumes handed over at install are not the game's calls
         engine::Director::getInstance()->setClock(&clock_);
         // A script plays the same game on every machine: no language of this one unless asked.
-        if (!options.deviceLocale) engine::setDeviceLocale(std::make_unique<engine::ListedLocales>());
+        if (!options.deviceLocale) engine_.installDeviceLocale(std::make_unique<engine::ListedLocales>());
     }
 
     ~HeadlessSession() {
@@ -68,7 +68,7 @@ public:
                 }
                 locales.push_back(*locale);
             }
-            engine::setDeviceLocale(std::make_unique<engine::ListedLocales>(std::move(locales)));
+            engine_.installDeviceLocale(std::make_unique<engine::ListedLocales>(std::move(locales)));
             return true;
         }
         if (cmd.op == Op::Quit) {

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
 #include "engine/scene/Scene.h"
@@ -112,6 +113,9 @@ std::string useUserFolder(const Options& options) {
 }
 
 Launcher::Launcher(const Options& options) : options_(options) {
+    if (options_.installPlatform) {
+        if (engine::EngineContext* context = engine::EngineContext::current()) options_.installPlatform(*context);
+    }
     for (int& target : heldTarget_) target = -1;
 }
 

@@ -1,7 +1,12 @@
 // Command-line options of the tavomi launcher.
 #pragma once
 
+#include <functional>
 #include <string>
+
+namespace engine {
+class EngineContext;
+}
 
 namespace shell {
 
@@ -19,6 +24,9 @@ struct Options {
     bool waitForFolder = false;   // a user folder another game plays on: wait for it, not stop
     int width = 720, height = 1280;
     bool sizeGiven = false;
+    // Puts the platform's pictures, fonts and locale into the run's engine context, as the
+    // launcher is made; the headless run may put its own locale over them afterwards.
+    std::function<void(engine::EngineContext&)> installPlatform;
 };
 
 // Fills `options` from argv; false with a one-line `error` on bad usage.

@@ -174,7 +174,7 @@ int main() {
     }
     if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open())
         engine::AudioEngine::getInstance()->setBackend(std::move(audio));
-    engine::installSdlMedia();   // no system fonts: a page may read none
+    engine::installSdlMedia(page->engine);   // no system fonts: a page may read none
 
     shell::Options options;
     options.dataDir = kDataDir;

@@ -114,7 +114,7 @@ private:
 namespace {
 
 void prepareContent() {
-    engine::installSdlMedia();
+    engine::installSdlMedia(*engine::EngineContext::current());
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(TAVOMI_BENCH_DATA_DIR);
     files->setSearchPaths({"Data", "Data/TavomiData", "Data/fonts"});

@@ -61,16 +61,16 @@ const Life kLives[EngineContext::kServiceCount] = {
      [] { return Director::getInstanceIfAlive() != nullptr; }},
 };
 
-bool g_contextOpen = false;
+EngineContext* g_current = nullptr;   // set while the context is made, lives or ends
 
 }  // namespace
 
 const char* serviceName(EngineContext::Service service) { return kLives[static_cast<int>(service)].name; }
 
 EngineContext::EngineContext(std::function<void(Service)> onMade) {
-    if (g_contextOpen) throw std::logic_error("one engine context at a time");
+    if (g_current) throw std::logic_error("one engine context at a time");
     endAll();   // a file utility installed before any context is not this one's to inherit
-    g_contextOpen = true;
+    g_current = this;
     int made = 0;
     try {
         for (const Life& life : kLives) {
@@ -80,16 +80,44 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
         }
     } catch (...) {
         while (made > 0) kLives[--made].end();
-        g_contextOpen = false;
+        g_current = nullptr;
         throw;
     }
 }
 
 EngineContext::~EngineContext() {
     endAll();
-    text::closeFonts();   // the open fonts were this run's; the installed rasteriser stays
-    g_contextOpen = false;
+    text::closeFonts();   // before the rasteriser that opened them
+    deviceLocale_.reset();
+    systemFonts_.reset();
+    fontRasterizer_.reset();
+    imageDecoder_.reset();
+    g_current = nullptr;
 }
+
+void EngineContext::installImageDecoder(std::unique_ptr<ImageDecoder> decoder) { imageDecoder_ = std::move(decoder); }
+
+void EngineContext::installFontRasterizer(std::unique_ptr<text::FontRasterizer> rasterizer) {
+    text::closeFonts();
+    fontRasterizer_ = std::move(rasterizer);
+}
+
+void EngineContext::installSystemFonts(std::unique_ptr<text::SystemFonts> fonts) {
+    text::closeFonts();
+    systemFonts_ = std::move(fonts);
+}
+
+void EngineContext::installDeviceLocale(std::unique_ptr<DeviceLocale> locale) { deviceLocale_ = std::move(locale); }
+
+EngineContext* EngineContext::current() { return g_current; }
+
+ImageDecoder* EngineContext::imageDecoder() { return g_current ? g_current->imageDecoder_.get() : nullptr; }
+
+text::FontRasterizer* EngineContext::fontRasterizer() { return g_current ? g_current->fontRasterizer_.get() : nullptr; }
+
+text::SystemFonts* EngineContext::systemFonts() { return g_current ? g_current->systemFonts_.get() : nullptr; }
+
+DeviceLocale* EngineContext::deviceLocale() { return g_current ? g_current->deviceLocale_.get() : nullptr; }
 
 void EngineContext::endAll() {
     for (int i = kServiceCount - 1; i >= 0; --i) kLives[i].end();
@@ -97,7 +125,7 @@ void EngineContext::endAll() {
 
 bool EngineContext::isAlive(Service service) { return kLives[static_cast<int>(service)].alive(); }
 
-bool EngineContext::isOpen() { return g_contextOpen; }
+bool EngineContext::isOpen() { return g_current != nullptr; }
 
 std::nullptr_t outsideContext(const char* service) {
     log("%s asked for without an engine context: make an EngineContext first", service);

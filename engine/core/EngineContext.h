@@ -13,11 +13,20 @@
 //
 // The settings are made here but read on first use, so a set-up may choose the writable folder
 // after the context exists. Renderers, clocks and audio backends stay the set-up's own: it
-// installs them into the services the context made, and takes them out before it goes.
+// installs them into the services the context made, and takes them out before it goes. The
+// platform's image decoder, font rasteriser, system fonts and device locale are the context's:
+// the shell installs them once the context is made, and they end with it (after the services
+// and the fonts they opened), so no run reads what an earlier one installed.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+
+#include "engine/platform/DeviceLocale.h"
+#include "engine/platform/FontRasterizer.h"
+#include "engine/platform/ImageDecoder.h"
+#include "engine/platform/SystemFonts.h"
 
 namespace engine {
 
@@ -39,8 +48,30 @@ public:
     // Whether a context is being made, lives or is ending: the only time a service is made.
     static bool isOpen();
 
+    // The platform's parts for this run; null: none (no picture loads, no text is drawn, no
+    // system font is found, the device prefers no language).
+    void installImageDecoder(std::unique_ptr<ImageDecoder> decoder);
+    // The fonts the last rasteriser opened are closed first.
+    void installFontRasterizer(std::unique_ptr<text::FontRasterizer> rasterizer);
+    // The faces the last lookup chose are forgotten.
+    void installSystemFonts(std::unique_ptr<text::SystemFonts> fonts);
+    void installDeviceLocale(std::unique_ptr<DeviceLocale> locale);
+
+    // The open context, null when none is.
+    static EngineContext* current();
+    // What the open context installed; null without a context or an install.
+    static ImageDecoder* imageDecoder();
+    static text::FontRasterizer* fontRasterizer();
+    static text::SystemFonts* systemFonts();
+    static DeviceLocale* deviceLocale();
+
 private:
     static void endAll();
+
+    std::unique_ptr<ImageDecoder> imageDecoder_;
+    std::unique_ptr<text::FontRasterizer> fontRasterizer_;
+    std::unique_ptr<text::SystemFonts> systemFonts_;
+    std::unique_ptr<DeviceLocale> deviceLocale_;
 };
 
 const char* serviceName(EngineContext::Service service);

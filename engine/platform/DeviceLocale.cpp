@@ -1,18 +1,13 @@
 #include "engine/platform/DeviceLocale.h"
 
+#include "engine/core/EngineContext.h"
+
 namespace engine {
-namespace {
 
-std::unique_ptr<DeviceLocale>& installedSource() {
-    static std::unique_ptr<DeviceLocale> source;
-    return source;
+std::vector<Locale> preferredLocales() {
+    DeviceLocale* source = EngineContext::deviceLocale();
+    return source ? source->preferred() : std::vector<Locale>();
 }
-
-}  // namespace
-
-void setDeviceLocale(std::unique_ptr<DeviceLocale> source) { installedSource() = std::move(source); }
-
-std::vector<Locale> preferredLocales() { return installedSource() ? installedSource()->preferred() : std::vector<Locale>(); }
 
 Locale preferredLocale() {
     const std::vector<Locale> locales = preferredLocales();

@@ -1,6 +1,6 @@
 // DeviceLocale: the language the player's device is set to, as the platform reports it.
 //
-// The shell installs a source at start-up (setDeviceLocale), as it sets the renderer; the SDL
+// The shell installs a source into the engine context (installDeviceLocale) at start-up; the SDL
 // media backend asks SDL, which reads the system's settings. Without one the device prefers
 // no locale, and the game takes its default language. A shell that must not depend on the
 // machine (a script's run) installs a ListedLocales of its own choosing, empty by default.
@@ -40,10 +40,7 @@ private:
 // tag with no language.
 std::optional<Locale> parseLocaleTag(const std::string& tag);
 
-// The source every later question goes to; null: none.
-void setDeviceLocale(std::unique_ptr<DeviceLocale> source);
-
-// The installed source's first preferred locale, an empty one without a source.
+// The engine context's installed source's first preferred locale, an empty one without a source.
 Locale preferredLocale();
 // All of them, the most preferred first.
 std::vector<Locale> preferredLocales();

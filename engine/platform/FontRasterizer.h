@@ -1,6 +1,6 @@
 // FontRasterizer: what draws text in a font file, as the platform offers it.
 //
-// The shell installs one at start-up (text::setFontRasterizer), as it sets the renderer; the
+// The shell installs one at start-up (EngineContext::installFontRasterizer), as it sets the renderer; the
 // SDL media backend shapes with HarfBuzz and draws with FreeType through SDL_ttf. The text
 // renderer reads the font files, keeps the open fonts, picks the script and draws outlines:
 // a rasteriser only opens a font and turns one text into white glyphs.

@@ -1,6 +1,6 @@
 // ImageDecoder: what turns the bytes of a picture file into pixels, as the platform offers it.
 //
-// The shell installs one at start-up (Texture2D::setImageDecoder), as it sets the renderer;
+// The shell installs one at start-up (EngineContext::installImageDecoder), as it sets the renderer;
 // the SDL media backend decodes with SDL_image. Texture2D has checked the PNG's header and
 // its sides before a decoder sees the bytes.
 #pragma once

@@ -1,5 +1,5 @@
 // SystemFonts: where the platform keeps its own fonts. The text renderer asks it for a face
-// when a label names a system font. The shell installs one at start-up (text::setSystemFonts):
+// when a label names a system font. The shell installs one at start-up (EngineContext::installSystemFonts):
 // fontconfig on the desktop; a browser has none to offer, and without one no system-font
 // label can be made.
 #pragma once

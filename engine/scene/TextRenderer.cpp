@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 
 namespace engine {
@@ -53,24 +54,19 @@ const Script& scriptOfText(const std::vector<uint32_t>& codepoints) {
     return common;
 }
 
-// Open fonts, the bytes they are read from (a font may read them for as long as it is open)
-// and the rasteriser that opened them. The fonts are closed when the engine context ends.
+// Open fonts and the bytes they are read from (a font may read them for as long as it is
+// open). The fonts are closed before the context's rasteriser that opened them goes.
 class FontStore {
 public:
     ~FontStore() { close(); }
-
-    void setRasterizer(std::unique_ptr<FontRasterizer> rasterizer) {
-        close();
-        rasterizer_ = std::move(rasterizer);
-        toldMissing_ = false;
-    }
 
     Font* get(const std::string& path, int points) {
         auto key = std::make_pair(path, points);
         auto found = fonts_.find(key);
         if (found != fonts_.end()) return found->second.get();
         if (damaged_.count(path)) return nullptr;
-        if (!rasterizer_) {
+        FontRasterizer* rasterizer = EngineContext::fontRasterizer();
+        if (!rasterizer) {
             if (!toldMissing_) log("TextRenderer: no font rasteriser is installed: no text can be drawn");
             toldMissing_ = true;
             return nullptr;
@@ -85,7 +81,7 @@ public:
             bytes = std::make_unique<std::vector<uint8_t>>(data.takeBuffer());
         }
         std::string error;
-        std::unique_ptr<Font> font = rasterizer_->open(*bytes, points, error);
+        std::unique_ptr<Font> font = rasterizer->open(*bytes, points, error);
         if (!font) {
             log("TextRenderer: \"%s\" is damaged or not a font (%s)", path.c_str(), error.c_str());
             bytes_.erase(path);
@@ -99,10 +95,10 @@ public:
         fonts_.clear();   // before the bytes they read
         bytes_.clear();
         damaged_.clear();
+        toldMissing_ = false;
     }
 
 private:
-    std::unique_ptr<FontRasterizer> rasterizer_;   // outlives the fonts it opened
     std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> bytes_;
     std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fonts_;
     std::set<std::string> damaged_;
@@ -114,15 +110,10 @@ FontStore& fontStore() {
     return store;
 }
 
-// The installed system-font lookup and the face it chose for each family and script.
-struct SystemFontChoices {
-    std::unique_ptr<SystemFonts> fonts;
-    std::map<std::string, std::string> chosen;
-};
-
-SystemFontChoices& systemFonts() {
-    static SystemFontChoices choices;
-    return choices;
+// The face the context's system-font lookup chose for each family and script.
+std::map<std::string, std::string>& chosenFaces() {
+    static std::map<std::string, std::string> chosen;
+    return chosen;
 }
 
 // Puts an outline of `width` pixels (the glyphs' coverage grown by a disc) behind the text.
@@ -204,30 +195,22 @@ std::string systemFontPath(const std::string& name, const std::string& utf8) {
     std::string family = (name == "0" || looksLikeFontFile(name)) ? std::string() : name;
     std::vector<uint32_t> codepoints = decodeUtf8(utf8);
     const Script& script = scriptOfText(codepoints);
-    SystemFontChoices& lookup = systemFonts();
-    if (!lookup.fonts) return "";
+    SystemFonts* fonts = EngineContext::systemFonts();
+    if (!fonts) return "";
     // One lookup per family and script: later texts of the same script take the same face.
+    std::map<std::string, std::string>& chosen = chosenFaces();
     std::string key = family + '\n' + script.code;
-    auto found = lookup.chosen.find(key);
-    if (found != lookup.chosen.end()) return found->second;
-    std::string path = lookup.fonts->find(family, codepoints, script.lang);
-    if (!path.empty()) lookup.chosen.emplace(key, path);
+    auto found = chosen.find(key);
+    if (found != chosen.end()) return found->second;
+    std::string path = fonts->find(family, codepoints, script.lang);
+    if (!path.empty()) chosen.emplace(key, path);
     return path;
-}
-
-void setFontRasterizer(std::unique_ptr<FontRasterizer> rasterizer) {
-    fontStore().setRasterizer(std::move(rasterizer));
-}
-
-void setSystemFonts(std::unique_ptr<SystemFonts> fonts) {
-    SystemFontChoices& lookup = systemFonts();
-    lookup.chosen.clear();
-    lookup.fonts = std::move(fonts);
 }
 
 void closeFonts() {
     fontStore().close();
-    if (SystemFonts* fonts = systemFonts().fonts.get()) fonts->release();
+    chosenFaces().clear();
+    if (SystemFonts* fonts = EngineContext::systemFonts()) fonts->release();
 }
 
 }  // namespace text

@@ -32,11 +32,6 @@ struct TextStyle {
 
 namespace text {
 
-// What opens and draws fonts from now on; the fonts open so far are closed first. Null: none.
-void setFontRasterizer(std::unique_ptr<FontRasterizer> rasterizer);
-// Where system fonts are found from now on; earlier choices are forgotten. Null: none.
-void setSystemFonts(std::unique_ptr<SystemFonts> fonts);
-
 // Renders `utf8` in white (labels tint it) on transparent pixels, the outline around it.
 // False for an empty text, an unreadable font or a text the font cannot render.
 bool render(const std::string& fontPath, const std::string& utf8, const TextStyle& style,
@@ -51,7 +46,8 @@ std::string systemFontPath(const std::string& name, const std::string& utf8);
 // ISO 15924 code of the script the text is shaped with ("Thai", "Latn", "Hang", ...).
 const char* scriptOf(const std::string& utf8);
 
-// Closes every open font and lets the system-font lookup go; the next use opens them again.
+// Closes every open font, forgets the faces chosen and lets the system-font lookup go; the
+// next use opens them again.
 void closeFonts();
 
 }  // namespace text

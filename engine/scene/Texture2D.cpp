@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/Limits.h"
+#include "engine/core/EngineContext.h"
 
 namespace engine {
 
@@ -22,19 +23,10 @@ bool isPngOfSaneSize(const uint8_t* bytes, size_t size) {
     return width > 0 && height > 0 && width <= uint32_t(limits::kImageSide) &&
            height <= uint32_t(limits::kImageSide);
 }
-
-std::unique_ptr<ImageDecoder>& installedDecoder() {
-    static std::unique_ptr<ImageDecoder> decoder;
-    return decoder;
-}
 }  // namespace
 
-void Texture2D::setImageDecoder(std::unique_ptr<ImageDecoder> decoder) { installedDecoder() = std::move(decoder); }
-
-ImageDecoder* Texture2D::getImageDecoder() { return installedDecoder().get(); }
-
 Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t size) {
-    ImageDecoder* decoder = getImageDecoder();
+    ImageDecoder* decoder = EngineContext::imageDecoder();
     if (!decoder || !bytes || !isPngOfSaneSize(bytes, size)) return nullptr;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;

@@ -4,7 +4,8 @@
 // (backendTexture) and follows the texture's filtering. The texture keeps the renderer's handle
 // with the id: a renderer that has gone is never called again, and a texture drawn by another
 // renderer is uploaded there anew.
-// Image files decode through the ImageDecoder the shell installed; without one none loads.
+// Image files decode through the ImageDecoder the shell installed in the engine context;
+// without one none loads.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +25,6 @@ public:
     // Decodes the bytes of a PNG file of at most limits::kImageSide pixels a side (the sides
     // are checked in its header first); null on anything else, and without a decoder.
     static Texture2D* createWithImageData(const uint8_t* bytes, size_t size);
-    // The decoder every image file goes through from now on; null: none (no image loads).
-    static void setImageDecoder(std::unique_ptr<ImageDecoder> decoder);
-    static ImageDecoder* getImageDecoder();
     // Straight-alpha RGBA8 pixels, top row first; null when the size does not match.
     static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> rgba);
 

@@ -38,7 +38,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     auto found = textures_.find(key);
     if (found != textures_.end()) return found->second;
     if (damaged_.count(key)) return nullptr;   // said once
-    if (!Texture2D::getImageDecoder()) {
+    if (!EngineContext::imageDecoder()) {
         log("TextureCache: \"%s\" not loaded: no image decoder is installed", key.c_str());
         return nullptr;
     }

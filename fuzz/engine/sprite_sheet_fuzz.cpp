@@ -32,7 +32,7 @@ const std::string& Folder() {
         std::ofstream(pattern + "/sheet.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(kTexture), sizeof kTexture);
         engine::FileUtils::getInstance()->addSearchPath(pattern);
-        engine::installSdlMedia();   // the texture decodes as the launcher decodes it
+        engine::installSdlMedia(*engine::EngineContext::current());   // the texture decodes as the launcher decodes it
         engine::setLogSink([](const std::string&) {});
         return pattern + "/";
     }();

@@ -35,7 +35,7 @@ protected:
         files()->setDefaultResourceRootPath(data.path());
         files()->setSearchPaths({"Data"});
         logged.clear();
-        engine::installSdlMedia();
+        engine::installSdlMedia(engine);
         engine::setLogSink([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override {

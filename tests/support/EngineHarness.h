@@ -55,6 +55,5 @@ protected:
     engine::Size frameSize{designW * 5, designH * 5};
     engine::ManualClock clock;
 
-private:
     std::optional<engine::EngineContext> engine_;
 };

@@ -21,7 +21,7 @@ protected:
         userDir = std::filesystem::temp_directory_path() / ("tavomi-harness-" + std::to_string(::getpid()));
         std::filesystem::create_directories(userDir);
         engine::FileUtils::getInstance()->setWritablePath(userDir.string() + "/");
-        useDesktopMedia();
+        useDesktopMedia(*engine_);
     }
     void TearDown() override {
         EngineHarness::TearDown();

@@ -43,7 +43,7 @@ protected:
         savedPaths_ = files_->getSearchPaths();
         files_->setSearchPaths({dir_.path()});
         files_->purgeCachedEntries();
-        engine::setDeviceLocale(std::make_unique<engine::SdlDeviceLocale>());
+        engine_.installDeviceLocale(std::make_unique<engine::SdlDeviceLocale>());
         SetDeviceLocale("en_US.UTF-8");
         LocalizedString::Destroy();
     }
@@ -113,7 +113,7 @@ TEST_F(LocalizedStringTest, DeviceLanguagePicksTheStringTable) {
 }
 
 TEST_F(LocalizedStringTest, WithoutADeviceLocaleTheFirstStringTableIsTaken) {
-    engine::setDeviceLocale(nullptr);
+    engine_.installDeviceLocale(nullptr);
     SetDeviceLocale("ja_JP.UTF-8");   // nobody asks the system
     EXPECT_TRUE(LocalizedString::Create());
     EXPECT_EQ(LocalizedString::Share()->GetLanguage(), 0);

@@ -109,10 +109,10 @@ std::vector<Locale> SdlDeviceLocale::preferred() {
     return list;
 }
 
-void installSdlMedia() {
-    Texture2D::setImageDecoder(std::make_unique<SdlImageDecoder>());
-    text::setFontRasterizer(std::make_unique<SdlFontRasterizer>());
-    setDeviceLocale(std::make_unique<SdlDeviceLocale>());
+void installSdlMedia(EngineContext& context) {
+    context.installImageDecoder(std::make_unique<SdlImageDecoder>());
+    context.installFontRasterizer(std::make_unique<SdlFontRasterizer>());
+    context.installDeviceLocale(std::make_unique<SdlDeviceLocale>());
 }
 
 }  // namespace engine

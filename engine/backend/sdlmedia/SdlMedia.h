@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/platform/DeviceLocale.h"
 #include "engine/platform/FontRasterizer.h"
 #include "engine/platform/ImageDecoder.h"
@@ -40,7 +41,7 @@ public:
     std::vector<Locale> preferred() override;
 };
 
-// Installs all three in the engine; a shell calls it once at start-up.
-void installSdlMedia();
+// Installs all three in the context; a shell calls it once the context is made.
+void installSdlMedia(EngineContext& context);
 
 }  // namespace engine

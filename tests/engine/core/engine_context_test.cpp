@@ -70,7 +70,6 @@ public:
 class EngineContextTest : public ::testing::Test {
 protected:
     TempFolder dir;
-    void SetUp() override { useDesktopMedia(); }
 };
 
 TEST_F(EngineContextTest, EachServiceIsMadeAfterTheOnesBeforeItAndBeforeTheRest) {
@@ -86,6 +85,7 @@ TEST_F(EngineContextTest, EndingAPlayingEngineLeavesNoInstanceBehind) {
     StageNode::servicesAtExit = false;
     {
         EngineContext context;
+        useDesktopMedia(context);
         engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
         engine::FileUtils::getInstance()->setWritablePath(dir.path());
         engine::UserDefault::getInstance()->setIntegerForKey("coins", 3);
@@ -126,6 +126,7 @@ TEST_F(EngineContextTest, EveryContextStartsCleanWhateverCameBefore) {
     };
     {
         EngineContext gone;
+        useDesktopMedia(gone);
         markEverything();
     }
     {
@@ -143,7 +144,13 @@ TEST_F(EngineContextTest, EveryContextStartsCleanWhateverCameBefore) {
         EXPECT_EQ(heard, 0);
         EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr);
         EXPECT_EQ(engine::Director::getInstance()->getTotalFrames(), 0u);
+        // The platform's parts went with the context that had them.
+        EXPECT_EQ(EngineContext::imageDecoder(), nullptr);
+        EXPECT_EQ(EngineContext::fontRasterizer(), nullptr);
+        EXPECT_EQ(EngineContext::systemFonts(), nullptr);
+        EXPECT_EQ(EngineContext::deviceLocale(), nullptr);
     }
+    EXPECT_EQ(EngineContext::current(), nullptr);
 }
 
 // Asking for a service with no context is a slip of the caller's: a debug build stops on it, a
@@ -192,18 +199,17 @@ private:
 TEST_F(EngineContextTest, EndingAContextClosesTheFontsItsRunOpened) {
     dir.write("face.ttf", "any bytes: the counting rasteriser opens them all");
     int open = 0;
-    engine::text::setFontRasterizer(std::make_unique<CountingRasterizer>(open));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         {
             EngineContext context;
+            context.installFontRasterizer(std::make_unique<CountingRasterizer>(open));
             EXPECT_TRUE(engine::text::canOpen(dir.file("face.ttf"), 12));
             EXPECT_TRUE(engine::text::canOpen(dir.file("face.ttf"), 20));
             EXPECT_EQ(open, 2);
         }
         EXPECT_EQ(open, 0);
     }
-    engine::text::setFontRasterizer(nullptr);
 }
 
 TEST_F(EngineContextTest, TheSettingsAreReadFromTheFolderChosenAfterTheContextWasMade) {

@@ -25,7 +25,7 @@ protected:
     engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(320, 160);
     void SetUp() override {
-        useDesktopMedia();
+        useDesktopMedia(engine_);
         engine::FileUtils::getInstance()->setSearchPaths({"/usr/share/fonts/truetype/dejavu"});
     }
     void TearDown() override {

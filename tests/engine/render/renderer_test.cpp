@@ -45,7 +45,7 @@ class SoftwareRendererTest : public ::testing::Test {
 protected:
     engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(32, 16);
-    void SetUp() override { useDesktopMedia(); }
+    void SetUp() override { useDesktopMedia(engine_); }
 
     TextureId texture(int w, int h, const rendertest::PixelFn& fn) {
         std::vector<uint8_t> rgba = rendertest::makePixels(w, h, fn);

@@ -40,7 +40,7 @@ class SpriteDrawTest : public ::testing::Test {
 protected:
     engine::EngineContext engine;
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(40, 24);
-    void SetUp() override { useDesktopMedia(); }
+    void SetUp() override { useDesktopMedia(engine); }
     Frame draw(engine::Node* node) { return rendertest::drawAlone(*renderer, node); }
 };
 

@@ -51,7 +51,7 @@ TextImage referenceRender(const char* font, int size, const char* utf8, const ch
 class TextRenderTest : public ::testing::Test {
 protected:
     engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
-    void SetUp() override { useDesktopMedia(); }
+    void SetUp() override { useDesktopMedia(engine_); }
     void TearDown() override { text::closeFonts(); }
 };
 
@@ -144,8 +144,8 @@ TEST_F(TextRenderTest, NothingToRenderGivesFalse) {
 TEST_F(TextRenderTest, WithoutTheirPlatformPartsTextsAndSystemFontsFailAndTheLogSaysSoOnce) {
     std::vector<std::string> logged;
     engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
-    text::setFontRasterizer(nullptr);
-    text::setSystemFonts(nullptr);
+    engine_.installFontRasterizer(nullptr);
+    engine_.installSystemFonts(nullptr);
     TextStyle style;
     TextImage image;
     EXPECT_FALSE(text::canOpen(kDejaVu, 20));
@@ -159,7 +159,7 @@ TEST_F(TextRenderTest, WithoutTheirPlatformPartsTextsAndSystemFontsFailAndTheLog
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("no font rasteriser"), std::string::npos) << logged[0];
 
-    useDesktopMedia();
+    useDesktopMedia(engine_);
     EXPECT_TRUE(text::render(kDejaVu, "Ready", style, image)) << "the font is not kept as damaged";
     EXPECT_FALSE(text::systemFontPath("0", "Ready").empty());
 }

@@ -25,7 +25,7 @@ protected:
     TempFolder dir;
     engine::EngineContext engine;
     void SetUp() override {
-        useDesktopMedia();
+        useDesktopMedia(engine);
         FileUtils::getInstance()->setSearchPaths({dir.path()});
     }
 };
@@ -72,13 +72,13 @@ TEST_F(TextureFilesTest, WithoutADecoderNoPictureLoadsAndTheLogSaysWhy) {
     ASSERT_TRUE(rendertest::writeImage(dir.file("a.png"), 1, 1, [](int, int) { return Color4B(); }));
     std::vector<std::string> logged;
     engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
-    Texture2D::setImageDecoder(nullptr);
+    engine.installImageDecoder(nullptr);
     EXPECT_EQ(TextureCache::getInstance()->addImage("a.png"), nullptr);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("no image decoder"), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find("a.png"), std::string::npos) << logged[0];
 
-    useDesktopMedia();
+    useDesktopMedia(engine);
     EXPECT_NE(TextureCache::getInstance()->addImage("a.png"), nullptr) << "not kept as damaged";
     engine::setLogSink(nullptr);
     EXPECT_EQ(logged.size(), 1u);
