@@ -65,7 +65,7 @@ public:
     ~PlayStage() {
         engine::Director::getInstance()->setRenderer(nullptr);
         engine::Director::destroyInstance();
-        engine::AutoreleasePool::current().drain();
+        engine::AutoreleasePool::current()->drain();
     }
     int steps() const { return layer_ ? layer_->view_.frameCount : 0; }
     bool ready() const {

@@ -84,7 +84,7 @@ public:
     ~Stage() {
         Director::getInstance()->setRenderer(nullptr);
         Director::destroyInstance();
-        AutoreleasePool::current().drain();
+        AutoreleasePool::current()->drain();
     }
     void setRenderer(Renderer* renderer) { Director::getInstance()->setRenderer(renderer); }
     // One frame of exactly one fixed step.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/base/Log.h"
+
 namespace engine {
 
 Ref::~Ref() = default;
@@ -17,14 +19,30 @@ void Ref::release() {
     if (--refCount_ == 0) delete this;
 }
 
+namespace {
+AutoreleasePool* g_current = nullptr;
+}  // namespace
+
 Ref* Ref::autorelease() {
-    AutoreleasePool::current().add(this);
-    return this;
+    if (AutoreleasePool* pool = AutoreleasePool::current()) {
+        pool->add(this);
+        return this;
+    }
+    log("an object was autoreleased without an engine context: make an EngineContext first");
+    assert(!"an object was autoreleased without an engine context");
+    return this;   // kept, never freed: the caller may still use it
 }
 
-AutoreleasePool& AutoreleasePool::current() {
-    static AutoreleasePool pool;
-    return pool;
+AutoreleasePool* AutoreleasePool::current() { return g_current; }
+
+AutoreleasePool::AutoreleasePool() {
+    assert(!g_current && "one autorelease pool at a time");
+    g_current = this;
+}
+
+AutoreleasePool::~AutoreleasePool() {
+    drain();
+    if (g_current == this) g_current = nullptr;
 }
 
 void AutoreleasePool::add(Ref* object) { objects_.push_back(object); }

@@ -31,11 +31,21 @@ private:
     unsigned refCount_ = 1;
 };
 
-// The pool of objects waiting for their deferred release. One pool serves the whole engine;
-// the Director drains it after each drawn frame, tests may drain it themselves.
+// The pool of objects waiting for their deferred release. The engine context makes one and
+// drains and ends it with itself; the Director drains it after each drawn frame, tests may
+// drain it themselves. An object autoreleased with no context open is the caller's mistake:
+// a debug build stops there, a release build logs it and the object is
+// never freed.
 class AutoreleasePool {
 public:
-    static AutoreleasePool& current();
+    // The open context's pool, null when none is.
+    static AutoreleasePool* current();
+
+    AutoreleasePool();   // the current pool until it ends; one at a time
+    ~AutoreleasePool();  // drains first
+    AutoreleasePool(const AutoreleasePool&) = delete;
+    AutoreleasePool& operator=(const AutoreleasePool&) = delete;
+
     void add(Ref* object);
     void drain();              // releases each object once, in the order they were added
     bool contains(const Ref* object) const;

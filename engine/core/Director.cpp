@@ -155,7 +155,7 @@ double Director::readDeltaTime() {
 void Director::mainLoop() {
     scheduler_->runFunctionsFromMainThread();
     if (!animating_) {
-        AutoreleasePool::current().drain();
+        AutoreleasePool::current()->drain();
         return;
     }
     ++totalFrames_;
@@ -164,7 +164,7 @@ void Director::mainLoop() {
     runFixedSteps(dt);
     if (nextScene_) setNextScene();
     drawScene();
-    AutoreleasePool::current().drain();
+    AutoreleasePool::current()->drain();
 }
 
 void Director::runFixedSteps(double dt) {
@@ -287,7 +287,7 @@ void Director::reset() {
     actionManager_->removeAllActions();
     scheduler_->unscheduleAll();
     registerActionPass(scheduler_, actionManager_);
-    AutoreleasePool::current().drain();
+    AutoreleasePool::current()->drain();
 
     animationInterval_ = kDefaultAnimationInterval;
     accumulator_ = 0;

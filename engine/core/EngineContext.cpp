@@ -56,7 +56,7 @@ const Life kLives[EngineContext::kServiceCount] = {
      [] {
          Director::destroyInstance();
          // The scenes it let go of are freed now, while the caches they hold from still live.
-         AutoreleasePool::current().drain();
+         if (AutoreleasePool* pool = AutoreleasePool::current()) pool->drain();
      },
      [] { return Director::getInstanceIfAlive() != nullptr; }},
 };
@@ -71,6 +71,7 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
     if (g_current) throw std::logic_error("one engine context at a time");
     endAll();   // a file utility installed before any context is not this one's to inherit
     g_current = this;
+    pool_ = std::make_unique<AutoreleasePool>();
     int made = 0;
     try {
         for (const Life& life : kLives) {
@@ -80,6 +81,7 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
         }
     } catch (...) {
         while (made > 0) kLives[--made].end();
+        pool_.reset();
         g_current = nullptr;
         throw;
     }
@@ -87,6 +89,7 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
 
 EngineContext::~EngineContext() {
     endAll();
+    pool_.reset();
     text::closeFonts();   // before the rasteriser that opened them
     deviceLocale_.reset();
     systemFonts_.reset();

@@ -4,7 +4,8 @@
 // cache, the notification centre and last the director (with its scheduler, action manager and
 // event dispatcher). Ending it ends them in the reverse order, so nothing freed on the way out
 // finds a service already gone; the director's leftovers are released before the caches end,
-// and the fonts the run opened are closed last.
+// and the fonts the run opened are closed last. The autorelease pool is the context's: made
+// first, drained and ended after the services.
 //
 // The services keep their getInstance() access, but only a context makes them: asking for one
 // while no context is open is a programming error (outsideContext). One context lives at a
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/base/Ref.h"
 #include "engine/platform/DeviceLocale.h"
 #include "engine/platform/FontRasterizer.h"
 #include "engine/platform/ImageDecoder.h"
@@ -68,6 +70,7 @@ public:
 private:
     static void endAll();
 
+    std::unique_ptr<AutoreleasePool> pool_;   // drained and ended after the services
     std::unique_ptr<ImageDecoder> imageDecoder_;
     std::unique_ptr<text::FontRasterizer> fontRasterizer_;
     std::unique_ptr<text::SystemFonts> systemFonts_;

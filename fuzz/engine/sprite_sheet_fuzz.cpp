@@ -10,6 +10,7 @@
 
 #include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -26,13 +27,14 @@ const unsigned char kTexture[] = {
 
 const std::string& Folder() {
     static const std::string folder = [] {
+        static engine::EngineContext context;   // one for the fuzzer's whole run
         const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         std::string pattern = (base / "tavomi-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         std::ofstream(pattern + "/sheet.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(kTexture), sizeof kTexture);
         engine::FileUtils::getInstance()->addSearchPath(pattern);
-        engine::installSdlMedia(*engine::EngineContext::current());   // the texture decodes as the launcher decodes it
+        engine::installSdlMedia(context);   // the texture decodes as the launcher decodes it
         engine::setLogSink([](const std::string&) {});
         return pattern + "/";
     }();
@@ -57,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     cache->removeSpriteFramesFromFile("sheet.plist");
     if (cache->isSpriteFramesWithFileLoaded("sheet.plist") || cache->getSpriteFrameByName("a.png")) std::abort();
     engine::SpriteFrameCache::destroyInstance();
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
     return 0;
 }

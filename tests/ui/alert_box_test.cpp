@@ -375,7 +375,7 @@ TEST_F(Alerts, ADelegateThatRemovesTheBoxItself) {
 TEST_F(Alerts, WaitingBoxTicksAndIsModalUntilItsOwnerLetsGo) {
     AlertBox* box = AlertBox::CreateWaitting(9, "Connecting");
     ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(engine::AutoreleasePool::current().contains(box));
+    EXPECT_FALSE(engine::AutoreleasePool::current()->contains(box));
     EXPECT_EQ(box->getReferenceCount(), 1u);
     EXPECT_EQ(box->getTag(), 9);
     EXPECT_EQ(box->GetMenu(), nullptr);

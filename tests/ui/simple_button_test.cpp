@@ -166,7 +166,7 @@ TEST_F(Buttons, ReleaseHandlerMayRemoveTheButtonAndReplaceTheScene) {
         fired = true;
         static_cast<SimpleButton*>(sender)->removeFromParent();
         director()->replaceScene(engine::Scene::create());
-        engine::AutoreleasePool::current().drain();
+        engine::AutoreleasePool::current()->drain();
     });
     layer->addChild(button);
     step(1);

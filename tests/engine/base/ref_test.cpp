@@ -29,8 +29,7 @@ private:
 
 TEST(RefTest, PoolReleasesOncePerAutoreleaseInOrderAndKeepsRetainedObjects) {
     std::vector<std::string> freed;
-    AutoreleasePool& pool = AutoreleasePool::current();
-    pool.drain();
+    AutoreleasePool pool;
     auto* a = new Tracked(&freed, "a");
     auto* b = new Tracked(&freed, "b");
     auto* kept = new Tracked(&freed, "kept");
@@ -51,18 +50,30 @@ TEST(RefTest, ObjectsAutoreleasedWhileDrainingAreDrainedToo) {
     std::vector<std::string> freed;
     auto* parent = new Tracked(&freed, "parent");
     parent->child_ = new Tracked(&freed, "child");
+    AutoreleasePool pool;
     parent->autorelease();
-    AutoreleasePool::current().drain();
+    pool.drain();
     EXPECT_EQ(freed, (std::vector<std::string>{"parent", "child"}));
-    EXPECT_EQ(AutoreleasePool::current().size(), 0u);
+    EXPECT_EQ(pool.size(), 0u);
+}
+
+TEST(RefTest, AnEndingPoolReleasesWhatItHeldAndIsNoLongerCurrent) {
+    std::vector<std::string> freed;
+    {
+        AutoreleasePool pool;
+        EXPECT_EQ(AutoreleasePool::current(), &pool);
+        (new Tracked(&freed, "left"))->autorelease();
+    }
+    EXPECT_EQ(freed, (std::vector<std::string>{"left"}));
+    EXPECT_EQ(AutoreleasePool::current(), nullptr);
 }
 
 TEST(RefTest, TwoStepCreationAutoreleasesOnSuccessAndDeletesOnFailure) {
+    AutoreleasePool pool;
     Tracked* made = createWithInit<Tracked>(true);
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(AutoreleasePool::current().contains(made));
+    EXPECT_TRUE(pool.contains(made));
     EXPECT_EQ(createWithInit<Tracked>(false), nullptr);
-    AutoreleasePool::current().drain();
 }
 
 TEST(LogTest, SinkReceivesFormattedLinesAndCanBeRemoved) {

@@ -414,7 +414,7 @@ TEST_F(TouchTest, LayerDestroyedWithItsListenersRegisteredLeavesNothingBehind) {
     EXPECT_EQ(before, 2u);
     scene->addChild(layer);
     layer->removeFromParent();
-    AutoreleasePool::current().drain();  // freed: nothing holds it now
+    AutoreleasePool::current()->drain();  // freed: nothing holds it now
     EXPECT_EQ(events()->getListenerCount(), before - 2);
     tap(5, 5);
     events()->dispatchKeyboardEvent(EventKeyboard::KeyCode::X, true);

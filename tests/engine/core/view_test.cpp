@@ -26,7 +26,8 @@ std::ostream& operator<<(std::ostream& out, const ShowAllCase& c) {
 
 class ShowAllTest : public ::testing::TestWithParam<ShowAllCase> {
 protected:
-    void TearDown() override { AutoreleasePool::current().drain(); }
+    EngineContext engine_;   // its pool holds the views
+    void TearDown() override { AutoreleasePool::current()->drain(); }
 };
 
 TEST_P(ShowAllTest, ScalesUniformlyAndCentresTheDesign) {
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShowAllCase{{1280, 720}, {140, 224}, 720.0f / 224, {415, 0, 450, 720}}));
 
 TEST(ViewTest, DesignDefaultsToTheFrameAndBadSizesAreRefused) {
+    EngineContext engine;
     View* view = View::create("v");
     EXPECT_EQ(view->getFrameSize(), Size(View::kDefaultFrameWidth, View::kDefaultFrameHeight));
     EXPECT_EQ(view->getDesignResolutionSize(), view->getFrameSize());
@@ -74,7 +76,7 @@ TEST(ViewTest, DesignDefaultsToTheFrameAndBadSizesAreRefused) {
     view->setFrameSize(360, 640);  // a resize keeps the design
     EXPECT_EQ(view->getVisibleSize(), Size(126, 224));
     EXPECT_NEAR(view->getScaleX(), 360.0f / 126, 1e-4);
-    AutoreleasePool::current().drain();
+    AutoreleasePool::current()->drain();
 }
 
 class TestApp : public Application {

@@ -29,7 +29,7 @@ protected:
         engine::FileUtils::getInstance()->setSearchPaths({"/usr/share/fonts/truetype/dejavu"});
     }
     void TearDown() override {
-        engine::AutoreleasePool::current().drain();
+        engine::AutoreleasePool::current()->drain();
         engine::text::closeFonts();
         engine::FileUtils::getInstance()->setSearchPaths({});
     }

@@ -74,7 +74,7 @@ protected:
         director->mainLoop();
     }
     // Nodes first, while the dispatcher still holds their listeners; the engine ends after.
-    void TearDown() override { engine::AutoreleasePool::current().drain(); }
+    void TearDown() override { engine::AutoreleasePool::current()->drain(); }
 
     MenuItemLabel* item(int tag, const Vec2& at) {
         MenuItemLabel* it = MenuItemLabel::create(face(20, 10), [this](Ref* sender) {
@@ -199,7 +199,7 @@ TEST_F(MenuTest, CallbackMayRemoveTheMenuItRunsIn) {
     menu = Menu::create(close);
     menu->setPosition(0, 0);
     scene->addChild(menu);
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
     tap(20, 20);
     EXPECT_EQ(pressed, (std::vector<int>{1}));
     steps(2);

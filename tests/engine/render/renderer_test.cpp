@@ -260,7 +260,7 @@ TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
     EXPECT_EQ(back->getPixelsWide(), 32);
     EXPECT_EQ(back->getPixelsHigh(), 16);
     EXPECT_EQ(back->getPixels(), f.rgba);
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
 
     EXPECT_FALSE(engine::saveScreenshot(*renderer, dir.file("no/such/folder/shot.png")));
 }

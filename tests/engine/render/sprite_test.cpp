@@ -245,6 +245,7 @@ TEST_F(SpriteDrawTest, NineSliceStretchesEdgesAndCentreAndKeepsItsCorners) {
 // edge to edge, so no pixel of the background shows through between them, and no texel from
 // beside the frame in its sheet (background-coloured here) bleeds in.
 TEST(NineSliceSeams, AStretchedFrameShowsNoBackgroundBetweenItsPieces) {
+    engine::EngineContext engine;
     const Color4B magenta(255, 0, 255, 255);
     const engine::Rect inSheet(20, 30, 64, 24);
     Texture2D* sheet = textureOf(128, 64, [&](int x, int y) {
@@ -274,7 +275,7 @@ TEST(NineSliceSeams, AStretchedFrameShowsNoBackgroundBetweenItsPieces) {
         EXPECT_NEAR(box.y1 - box.y0, 24 * c.scale, 1) << c.scale;
         EXPECT_EQ(f.count(box.x0, box.y0, box.x1, box.y1, isBackground), 0) << "seams at scale " << c.scale;
     }
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
 }
 
 TEST_F(SpriteDrawTest, NineSliceSmallerThanItsCornersShrinksThem) {

@@ -60,7 +60,7 @@ TEST_F(TextureFilesTest, CacheLoadsEachFileOnceAndRefusesWhatIsNotAnImage) {
     EXPECT_EQ(cache->getTextureForKey("missing.png"), nullptr);
 
     a->retain();
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
     EXPECT_EQ(a->getReferenceCount(), 2u) << "held by the cache and by us";
     cache->removeAllTextures();
     EXPECT_EQ(a->getReferenceCount(), 1u);
@@ -85,6 +85,7 @@ TEST_F(TextureFilesTest, WithoutADecoderNoPictureLoadsAndTheLogSaysWhy) {
 }
 
 TEST(Texture2DLifetime, TextureOutlivesTheRendererItWasUploadedTo) {
+    engine::EngineContext engine;
     Texture2D* t = Texture2D::createWithPixels(1, 1, {255, 0, 0, 255});
     ASSERT_NE(t, nullptr);
     t->retain();
@@ -101,7 +102,7 @@ TEST(Texture2DLifetime, TextureOutlivesTheRendererItWasUploadedTo) {
     engine::NullRenderer null;
     EXPECT_NE(t->backendTexture(null), 0u);   // moves to the null renderer
     t->release();
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
     EXPECT_EQ(Texture2D::createWithPixels(2, 2, {1, 2, 3}), nullptr) << "size does not match";
 }
 
@@ -124,6 +125,7 @@ private:
 };
 
 TEST(Texture2DLifetime, ARendererThatHasGoneIsNeverCalledAndOneAtItsAddressGetsItsOwnUpload) {
+    engine::EngineContext engine;
     Texture2D* t = Texture2D::createWithPixels(1, 1, {255, 0, 0, 255});
     ASSERT_NE(t, nullptr);
     t->retain();
@@ -141,7 +143,7 @@ TEST(Texture2DLifetime, ARendererThatHasGoneIsNeverCalledAndOneAtItsAddressGetsI
     EXPECT_NE(t->backendTexture(*second), 0u);
     EXPECT_NE(t->backendTexture(*second), 0u);   // the upload is kept
     t->release();
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
     EXPECT_EQ(gone.created, 1);
     EXPECT_EQ(gone.destroyed, 0);
     EXPECT_EQ(gone.filtered, 1) << "only the upload's own filtering";
@@ -151,6 +153,7 @@ TEST(Texture2DLifetime, ARendererThatHasGoneIsNeverCalledAndOneAtItsAddressGetsI
 }
 
 TEST(Texture2DLifetime, ASpriteOutlivesItsRendererAndDrawsInTheNext) {
+    engine::EngineContext engine;
     Texture2D* blue = Texture2D::createWithPixels(1, 1, {0, 0, 255, 255});
     ASSERT_NE(blue, nullptr);
     engine::Sprite* sprite = engine::Sprite::createWithTexture(blue);
@@ -164,7 +167,7 @@ TEST(Texture2DLifetime, ASpriteOutlivesItsRendererAndDrawsInTheNext) {
             << "renderer " << frame;
     }
     sprite->release();   // and its texture with it, after both renderers
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
 }
 
 // A sheet in a subfolder with frames of every shape the packer writes.
@@ -283,7 +286,7 @@ TEST_F(SpriteSheetTest, Format2FramesWithRotationAndTrimmingBesideTheirTexture) 
 
     // Loading again changes nothing; removing the sheet drops its frames.
     plain->retain();
-    engine::AutoreleasePool::current().drain();
+    engine::AutoreleasePool::current()->drain();
     EXPECT_TRUE(cache->addSpriteFramesWithFile("sheets/ui.plist"));
     EXPECT_EQ(cache->getSpriteFrameByName("plain.png"), plain);
     cache->removeSpriteFramesFromFile("sheets/ui.plist");

@@ -172,7 +172,7 @@ TEST_F(NodeTest, RemovalWithCleanupStopsActionsAndSchedules) {
     EXPECT_FALSE(scheduler()->isUpdateScheduled(cleaned));
     kept->release();
     cleaned->release();
-    AutoreleasePool::current().drain();  // both freed: a freed node takes its actions with it
+    AutoreleasePool::current()->drain();  // both freed: a freed node takes its actions with it
     EXPECT_EQ(director()->getActionManager()->getNumberOfRunningActions(), 0u);
 }
 
