@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -85,6 +86,11 @@ void ActionManager::forgetTarget(const Node* target) {
     paused_.erase(target);
 }
 
+bool ActionManager::hasRunningActions() const {
+    return std::any_of(actions_.begin(), actions_.end(),
+                       [this](const Action* action) { return !isTargetPaused(action->originalTarget_); });
+}
+
 void ActionManager::update(float dt) {
     // Only the actions present when the pass begins take part; each stays alive for the pass.
     std::vector<Action*> pass = actions_;
@@ -94,6 +100,7 @@ void ActionManager::update(float dt) {
         Node* target = action->originalTarget_;
         if (isTargetPaused(target)) continue;
         target->retain();
+        Director::notePictureChanged();
         if (!action->started_) {
             action->started_ = true;
             action->startWithTarget(target);

@@ -43,7 +43,11 @@ public:
     // Drops the node's actions and its paused state (the node is going away).
     void forgetTarget(const Node* target);
 
-    // One step of game time.
+    // True when an action of a target not paused takes part in the next step.
+    bool hasRunningActions() const;
+
+    // One step of game time. A step in which an action runs draws the next frame: whatever the
+    // action is, it is part of the picture (a delay holds a sequence that shows).
     void update(float dt);
 
 private:
