@@ -131,6 +131,7 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     director->setOpenGLView(engine::GLView::createWithFrameSize(
         "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
     director->setRenderer(renderer);
+    director->setDrawOnlyChanges(!options_.drawEveryFrame);
     app->applicationDidFinishLaunching();
     booted_ = true;
 }
