@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "desktop/Launcher.h"
-#include "desktop/SceneDump.h"
-#include "desktop/SdlInput.h"
+#include "shell/Launcher.h"
+#include "shell/SceneDump.h"
+#include "shell/SdlInput.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdlmedia/SdlMedia.h"
