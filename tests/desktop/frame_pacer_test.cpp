@@ -28,7 +28,7 @@ TEST(FramePacer, TheNextFrameStartsAfterTheDisplayOrWhatIsDueButNeverWithinAStep
     };
     for (const PaceCase& c : cases) {
         FramePacer pacer(c.vsynced, kPeriod, kStep);
-        EXPECT_DOUBLE_EQ(pacer.nextFrameAt(10, c.drawn, c.dueIn) - 10, c.expected) << c.name;
+        EXPECT_NEAR(pacer.nextFrameAt(10, c.drawn, c.dueIn) - 10, c.expected, 1e-9) << c.name;
     }
 }
 

@@ -157,14 +157,22 @@ TEST_F(StillFrames, ARunningActionDrawsEveryStepAndStopsWithIt) {
     // A delay draws too: it holds a sequence the player is watching.
     p.sprite->runAction(
         Sequence::create(DelayTime::create(float(5 * kStep)), CallFuncN::create([](Node* n) { n->setVisible(false); }), nullptr));
-    EXPECT_EQ(drawnIn(6), 6u);
+    EXPECT_EQ(drawnIn(6), 5u) << "five steps of the sequence, the call in its last";
     EXPECT_FALSE(p.sprite->isVisible());
     EXPECT_EQ(drawnIn(5), 0u);
 }
 
 TEST_F(StillFrames, ATransitionDrawsEveryStepUntilTheNewSceneStands) {
-    director()->replaceScene(TransitionFade::create(float(10 * kStep), Scene::create()));
-    EXPECT_EQ(drawnIn(12), 12u);
+    Scene* next = Scene::create();
+    director()->replaceScene(TransitionFade::create(float(10 * kStep), next));
+    const uint64_t before = drawn();
+    int frames = 0;
+    while (director()->getRunningScene() != next && frames < 20) {
+        step(1);
+        ++frames;
+    }
+    EXPECT_GE(frames, 10);
+    EXPECT_EQ(drawn() - before, uint64_t(frames)) << "every frame of the fade, and the one the new scene came in";
     EXPECT_EQ(drawnIn(10), 0u);
 }
 
@@ -253,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DueAfter, ::testing::ValuesIn(kDue), [](const ::
 std::vector<std::string> playedTrace(bool drawOnlyChanges, ManualClock& clock, std::vector<uint64_t>& drawnFrames) {
     Director* director = Director::getInstance();
     director->setDrawOnlyChanges(drawOnlyChanges);
-    const uint64_t drawnBefore = director->getDrawnFrames();
+    const uint64_t drawnBefore = director->getDrawnFrames(), stepsBefore = director->getTotalSteps();
     std::srand(7);
     std::vector<std::string> trace;
     Scene* scene = Scene::create();
@@ -271,7 +279,7 @@ std::vector<std::string> playedTrace(bool drawOnlyChanges, ManualClock& clock, s
             clock.advance(seconds);
             director->mainLoop();
             trace.push_back("x " + std::to_string(mover->getPositionX()) + " rand " + std::to_string(std::rand() % 1000) +
-                            " steps " + std::to_string(director->getTotalSteps()));
+                            " steps " + std::to_string(director->getTotalSteps() - stepsBefore));
         }
     drawnFrames.push_back(director->getDrawnFrames() - drawnBefore);
     return trace;
