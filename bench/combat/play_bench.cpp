@@ -69,7 +69,11 @@ public:
         return !layer_ || (layer_->seqLen == 9 && layer_->enemyQueue.count() == 9 && layer_->rageOn &&
                            layer_->livesLabel && layer_->rageBar && layer_->promptBar);
     }
-    void setRenderer(engine::Renderer* renderer) { engine::Director::getInstance()->setRenderer(renderer); }
+    // A drawn frame is measured as drawn whether it changed or not.
+    void setRenderer(engine::Renderer* renderer) {
+        engine::Director::getInstance()->setRenderer(renderer);
+        engine::Director::getInstance()->setDrawOnlyChanges(false);
+    }
     // One frame of exactly one fixed step.
     void frame() {
         clock_.advance(engine::Director::kDefaultAnimationInterval);

@@ -85,7 +85,11 @@ public:
         Director::destroyInstance();
         AutoreleasePool::current().drain();
     }
-    void setRenderer(Renderer* renderer) { Director::getInstance()->setRenderer(renderer); }
+    // A drawn frame is measured as drawn whether it changed or not.
+    void setRenderer(Renderer* renderer) {
+        Director::getInstance()->setRenderer(renderer);
+        Director::getInstance()->setDrawOnlyChanges(false);
+    }
     // One frame of exactly one fixed step.
     void frame() {
         clock_.advance(Director::kDefaultAnimationInterval);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
-#include "engine/core/Director.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -100,7 +99,6 @@ void ActionManager::update(float dt) {
         Node* target = action->originalTarget_;
         if (isTargetPaused(target)) continue;
         target->retain();
-        Director::notePictureChanged();
         if (!action->started_) {
             action->started_ = true;
             action->startWithTarget(target);

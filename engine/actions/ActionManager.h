@@ -46,8 +46,8 @@ public:
     // True when an action of a target not paused takes part in the next step.
     bool hasRunningActions() const;
 
-    // One step of game time. A step in which an action runs draws the next frame: whatever the
-    // action is, it is part of the picture (a delay holds a sequence that shows).
+    // One step of game time. An action changes the picture through the node's setters, so a
+    // delay, or a move that has arrived, draws nothing.
     void update(float dt);
 
 private:

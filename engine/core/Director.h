@@ -20,8 +20,9 @@
 //      when the picture changed since the last drawn frame unless every frame is to be drawn;
 //   7. drain the autorelease pool.
 // The picture changes when a node is added, removed, moved, scaled, turned, recoloured, faded,
-// shown or hidden, a sprite gets a new frame or a label new text, an action or a transition
-// runs, the overlay or the frame size changes: whatever sets one calls notePictureChanged().
+// shown or hidden (by the game or by an action), a sprite gets a new frame or a label new text,
+// a transition runs, the overlay or the frame size changes: whatever sets one calls
+// notePictureChanged().
 // Drawing is never part of a step, so the game runs the same whether a frame is drawn or not.
 // A step is Scheduler::update(dt): actions, then per-step updates, then timers.
 //

@@ -139,7 +139,7 @@ const Change kChanges[] = {
     {"the frame resized", [](Picture&) { Director::getInstance()->getOpenGLView()->setFrameSize(252, 448); }},
     {"an expose", [](Picture&) { Director::notePictureChanged(); }},
     {"a new scene", [](Picture&) { Director::getInstance()->replaceScene(Scene::create()); }},
-    {"an instant action", [](Picture& p) { p.sprite->runAction(CallFunc::create([] {})); }},
+    {"an action's one step", [](Picture& p) { p.sprite->runAction(MoveBy::create(float(kStep), Vec2(5, 0))); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EachChange, ::testing::ValuesIn(kChanges),
@@ -150,14 +150,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EachChange, ::testing::ValuesIn(kChanges),
                              return name;
                          });
 
-TEST_F(StillFrames, ARunningActionDrawsEveryStepAndStopsWithIt) {
+TEST_F(StillFrames, AMovingActionDrawsEveryStepAndStopsWithIt) {
     p.sprite->runAction(MoveBy::create(float(10 * kStep), Vec2(30, 0)));
     EXPECT_EQ(drawnIn(10), 10u);
     EXPECT_EQ(drawnIn(10), 0u);
-    // A delay draws too: it holds a sequence the player is watching.
+    // A delay changes nothing: only the call that hides the sprite at its end draws.
     p.sprite->runAction(
         Sequence::create(DelayTime::create(float(5 * kStep)), CallFuncN::create([](Node* n) { n->setVisible(false); }), nullptr));
-    EXPECT_EQ(drawnIn(6), 5u) << "five steps of the sequence, the call in its last";
+    EXPECT_EQ(drawnIn(6), 1u);
     EXPECT_FALSE(p.sprite->isVisible());
     EXPECT_EQ(drawnIn(5), 0u);
 }
