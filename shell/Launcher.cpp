@@ -11,7 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 #include "engine/services/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
@@ -126,9 +126,8 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     engine::setDebugLogging(options_.verbose);
     AndroidAppInit(nullptr);
     GameApp* app = runningGameApp();
-    app->initGLContextAttrs();
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(engine::GLView::createWithFrameSize(
+    director->setView(engine::View::createWithFrameSize(
         "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
     director->setRenderer(renderer);
     director->setDrawOnlyChanges(!options_.drawEveryFrame);
@@ -138,11 +137,11 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
 
 void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float x, float y) {
     engine::Director* director = engine::Director::getInstance();
-    if (!director->getOpenGLView()) return;
+    if (!director->getView()) return;
     // Straight at the design point: no round trip through frame pixels, whose size differs
     // between a window and its replay.
     const engine::Vec2 at(x, y);
-    director->getEventDispatcher()->dispatchTouch(phase, id, at, director->convertToUI(at));
+    director->getEventDispatcher()->dispatchTouch(phase, id, at, director->designToFrame(at));
 }
 
 void Launcher::key(Key key, bool down) {
@@ -229,7 +228,7 @@ void Launcher::enterForeground() {
 }
 
 void Launcher::resizeFrame(int width, int height) {
-    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+    if (engine::View* view = engine::Director::getInstance()->getView())
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
 }
 

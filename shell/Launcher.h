@@ -13,7 +13,7 @@
 #include "engine/core/Event.h"
 
 namespace engine {
-class GLView;
+class View;
 class Renderer;
 }
 

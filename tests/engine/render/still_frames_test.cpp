@@ -136,7 +136,7 @@ const Change kChanges[] = {
     {"the bar grown", [](Picture& p) { p.bar->setPercentage(40); }},
     {"an overlay", [](Picture&) { Director::getInstance()->setOverlay(Node::create()); }},
     {"a new clear colour", [](Picture&) { Director::getInstance()->setClearColor(Color4B(9, 9, 9, 255)); }},
-    {"the frame resized", [](Picture&) { Director::getInstance()->getOpenGLView()->setFrameSize(252, 448); }},
+    {"the frame resized", [](Picture&) { Director::getInstance()->getView()->setFrameSize(252, 448); }},
     {"an expose", [](Picture&) { Director::notePictureChanged(); }},
     {"a new scene", [](Picture&) { Director::getInstance()->replaceScene(Scene::create()); }},
     {"an action's one step", [](Picture& p) { p.sprite->runAction(MoveBy::create(float(kStep), Vec2(5, 0))); }},
