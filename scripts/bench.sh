@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build, measures the launcher's start-up, its memory over a scripted
-# play-through and a build from scratch, and prints one table: figure, ours, the baseline
+# play-through, the window's CPU on still screens and in play, and a build from scratch, and
+# prints one table: figure, ours, the baseline
 # measured in the same run, their ratio, the goal, met or not. A goal not met is marked, and the
 # script still exits 0; it fails only when something could not be measured at all.
 #   scripts/bench.sh [PRESET]         (default: default; the build must be made first)
@@ -33,7 +34,7 @@ for binary in "$build"/bench/*/*; do
   case "$name" in bare_start|bare_loop) continue ;; esac
   echo "bench: $name" >&2
   # Repetitions of ours and of the baseline in turns, so a busy machine slows both alike.
-  "$binary" --benchmark_enable_random_interleaving=true > "$logs/$name.txt" 2>&1 || echo "table-row	$name	-	-	0	runs through	NOT MET (failed, see $logs/$name.txt)" >> "$logs/$name.txt"
+  "$binary" --benchmark_enable_random_interleaving=true --benchmark_color=false > "$logs/$name.txt" 2>&1 || echo "table-row	$name	-	-	0	runs through	NOT MET (failed, see $logs/$name.txt)" >> "$logs/$name.txt"
 done
 
 # The window's start-up is measured on a display of its own.
@@ -146,8 +147,9 @@ def press(names):
         else:
             subprocess.run([xdotool, "key", name], env=env, capture_output=True)
 
-def measure(args, extra_env, keys, settle=5.0, seconds=4.0):
-    """Share of one core the program used over `seconds`, once it settled on its screen."""
+def measure(args, extra_env, keys, during=(), settle=5.0, seconds=4.0):
+    """Share of one core the program used over `seconds`, once it settled on its screen, with
+    the keys of `during` pressed in turn, four a second, meanwhile."""
     user = os.path.join(scratch, "idle-user")
     shutil.rmtree(user, ignore_errors=True)
     if args[0].endswith("tavomi"):
@@ -159,7 +161,12 @@ def measure(args, extra_env, keys, settle=5.0, seconds=4.0):
             press(keys)
             time.sleep(2)
         start, used = time.monotonic(), cpu_seconds(child.pid)
-        time.sleep(seconds)
+        pressed = 0
+        while during and time.monotonic() - start < seconds - 0.25:
+            press([during[pressed % len(during)]])
+            pressed += 1
+            time.sleep(0.25)
+        time.sleep(max(0.0, seconds - (time.monotonic() - start)))
         return (cpu_seconds(child.pid) - used) / (time.monotonic() - start)
     finally:
         child.terminate()
@@ -170,6 +177,7 @@ bare = [os.path.join(build, "bench", "desktop", "bare_loop")]
 refused = {"SDL_RENDER_VSYNC": "0"}
 menu = ["Down", "Return"]                                # the title's first set: character select
 play = ["Return", "wait", "Return", "wait", "Return"]   # a set, the first fighter, the first level
+answers = ["a", "b", "x", "y"]                          # in play: enemies sent, knocked out or not
 # figure, ours (args, environment, keys), baseline (the same), goal, limit of the ratio
 cases = [
     ("still title in the window (baseline: bare SDL loop, vsynced)",
@@ -178,8 +186,8 @@ cases = [
      (tavomi, {}, menu), (bare, {}, []), "<= 0.5x", 0.5),
     ("still title, vsync refused (baseline: bare SDL loop paced the same way)",
      (tavomi, refused, []), (bare, refused, []), "<= 1.0x", 1.0),
-    ("a run in play in the window (baseline: --draw-every-frame, today's drawing)",
-     (tavomi, {}, play), (tavomi + ["--draw-every-frame"], {}, play), "<= 1.2x", 1.2),
+    ("a run in play in the window, answer keys pressed (baseline: --draw-every-frame, today's drawing)",
+     (tavomi, {}, play, answers), (tavomi + ["--draw-every-frame"], {}, play, answers), "<= 1.2x", 1.2),
 ]
 for figure, ours_run, base_run, goal, limit in cases:
     if (ours_run[2] or base_run[2]) and not xdotool:
