@@ -75,10 +75,7 @@ void GameApp::applicationDidEnterBackground() { engine::Director::getInstance()-
 
 void GameApp::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
-// The start hook of the shell owns the one application object it gets from here.
-std::shared_ptr<void> CreateGameApp() { return std::make_shared<GameApp>(); }
-
-GameApp* runningGameApp() { return dynamic_cast<GameApp*>(engine::Application::getInstance()); }
+std::unique_ptr<engine::Application> CreateGameApp() { return std::make_unique<GameApp>(); }
 
 GameData* GameData::share() {
     Create();

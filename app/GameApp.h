@@ -25,9 +25,6 @@ engine::Size designSizeForFrame(const engine::Size& frame);
 // folder that is not empty. A shell checks it before it starts the game on a folder.
 bool holdsGameData(const std::string& root);
 
-// The running GameApp (made by the start hook through CreateGameApp), or null.
-GameApp* runningGameApp();
-
 // GameData: an empty placeholder singleton nothing in the game uses.
 class GameData {
 public:

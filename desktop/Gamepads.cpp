@@ -2,6 +2,8 @@
 
 namespace desktop {
 
+using shell::Control;
+
 Control controlForPadButton(Uint8 button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_A: return Control::A;

@@ -4,7 +4,7 @@
 
 #include "app/RxnGame.h"
 
-namespace desktop {
+namespace shell {
 
 bool goToScene(const std::string& name) {
     RxnGame* game = sharedGame();
@@ -81,4 +81,4 @@ bool setGameField(const std::string& field, int index, int value, std::string& e
     return false;
 }
 
-}  // namespace desktop
+}  // namespace shell

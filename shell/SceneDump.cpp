@@ -15,7 +15,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Transition.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -83,4 +83,4 @@ std::string dumpGameState() {
     return out.dump();
 }
 
-}  // namespace desktop
+}  // namespace shell

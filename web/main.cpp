@@ -12,9 +12,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/Launcher.h"
-#include "shell/SceneDump.h"
-#include "shell/SdlInput.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdlmedia/SdlMedia.h"
@@ -23,6 +20,9 @@
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/ObjCalls.h"
+#include "shell/Launcher.h"
+#include "shell/SceneDump.h"
+#include "shell/SdlInput.h"
 #include "web/CanvasRenderer.h"
 #include "web/SaveWatch.h"
 
@@ -39,8 +39,8 @@ struct Page {
     SDL_Window* window = nullptr;
     std::unique_ptr<engine::Renderer> renderer;
     const char* rendererName = "";
-    std::unique_ptr<desktop::Launcher> launcher;
-    std::unique_ptr<desktop::SdlInput> input;
+    std::unique_ptr<shell::Launcher> launcher;
+    std::unique_ptr<shell::SdlInput> input;
     web::SaveWatch saves{kSaveDir};
     double firstFrameMs = 0;
 };
@@ -98,13 +98,13 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* tavomi_dump() {
     static std::string text;
-    text = desktop::dumpRunningScene();
+    text = shell::dumpRunningScene();
     return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavomi_state() {
     static std::string text;
-    text = desktop::dumpGameState();
+    text = shell::dumpGameState();
     return text.c_str();
 }
 
@@ -176,12 +176,12 @@ int main() {
         engine::AudioEngine::getInstance()->setBackend(std::move(audio));
     engine::installSdlMedia();   // no system fonts: a page may read none
 
-    desktop::Options options;
+    shell::Options options;
     options.dataDir = kDataDir;
     options.userDir = kSaveDir;
-    page->launcher = std::make_unique<desktop::Launcher>(options);
+    page->launcher = std::make_unique<shell::Launcher>(options);
     page->launcher->boot(page->renderer->frameWidth(), page->renderer->frameHeight(), page->renderer.get());
-    page->input = std::make_unique<desktop::SdlInput>(*page->launcher, page->window);
+    page->input = std::make_unique<shell::SdlInput>(*page->launcher, page->window);
     page->saves.changed();   // what storage held at the start is already there
     g_page = page;
     // Frame rate 0: one frame per animation frame of the browser.

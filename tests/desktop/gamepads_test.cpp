@@ -9,7 +9,7 @@
 
 namespace {
 
-using desktop::Control;
+using shell::Control;
 using Press = std::pair<Control, bool>;
 
 class GamepadsTest : public ::testing::Test {
