@@ -34,7 +34,7 @@ for binary in "$build"/bench/*/*; do
   case "$name" in bare_start|bare_loop) continue ;; esac
   echo "bench: $name" >&2
   # Repetitions of ours and of the baseline in turns, so a busy machine slows both alike.
-  "$binary" --benchmark_enable_random_interleaving=true --benchmark_color=false > "$logs/$name.txt" 2>&1 || echo "table-row	$name	-	-	0	runs through	NOT MET (failed, see $logs/$name.txt)" >> "$logs/$name.txt"
+  "$binary" --benchmark_enable_random_interleaving=true > "$logs/$name.txt" 2>&1 || echo "table-row	$name	-	-	0	runs through	NOT MET (failed, see $logs/$name.txt)" >> "$logs/$name.txt"
 done
 
 # The window's start-up is measured on a display of its own.
@@ -207,8 +207,10 @@ EOF
 
 # The table, from every row the measurements left.
 cat "$logs"/*.txt | python3 -c '
-import sys
-rows = [line.rstrip("\n").split("\t")[1:] for line in sys.stdin if line.startswith("table-row\t")]
+import re, sys
+# A row may follow the console colours of the benchmark output on its line.
+lines = [re.sub("\x1b\\[[0-9;]*m", "", line) for line in sys.stdin]
+rows = [line.rstrip("\n").split("\t")[1:] for line in lines if line.startswith("table-row\t")]
 head = ["figure", "ours", "baseline", "ratio", "goal", "met"]
 widths = [max(len(r[i]) for r in rows + [head]) for i in range(6)]
 for r in [head, ["-" * w for w in widths]] + rows:
