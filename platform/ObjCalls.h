@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,19 @@ void setClock(Clock clock);
 // {"method":"onAdmobVisibled","sig":"(Z)V","args":[true]}. The Chartboost signature is masked.
 std::vector<std::string> takeCallLog();
 
+// Back to the state at load: no interstitial time, the wall clock, an empty call log. The game
+// context does this when it starts and when it ends.
+void resetBridge();
+
 // Desktop stand-in for the shell's browser: hands an http(s) address to xdg-open as a single
 // argument (no shell). False when the address is not http(s), when TAVOMI_NO_BROWSER is set
 // (to anything but "" or "0"), or when xdg-open cannot be started. In a browser page the address
 // opens in a new tab instead (false when the browser blocks it). Always false on Android.
 bool OpenURLOnDesktop(const char* url);
+// Collects the browser openers that have ended, so none stays behind as a zombie; the shell
+// calls it every frame.
+void reapBrowserOpeners();
+// Where there is no phone's leaderboard, the shell's own board shows the stored high scores.
+void setLocalLeaderboard(std::function<void()> show);
 
 }  // namespace ObjCalls

@@ -5,7 +5,9 @@ Asks CMake for the target graph of a configured build tree (cmake --graphviz) an
 the path, when a target reaches one it must not (through any chain of links), or when the
 targets link in a cycle. The layers, bottom up: the engine core; the engine's backends; the
 game's libraries; the shell core; the shells (desktop, android, web) on top, side by side.
-Tests, benchmarks, fuzz targets and tools stand beside them and may link anything.
+Within the game, one way: the state, the fighter, then the play scene and the menus side by
+side, then the start-up. Tests, benchmarks, fuzz targets and tools stand beside them and may
+link anything.
 """
 import os
 import re
@@ -13,8 +15,10 @@ import subprocess
 import sys
 
 ENGINE = {"tavomi_engine"}
-GAME = {"tavomi_game", "tavomi_ui", "tavomi_text", "tavomi_platform", "tavomi_store",
-        "tavomi_online", "tavomi_nakama"}
+STATE, FIGHTER, PLAY, MENUS, STARTUP = ("tavomi_game_state", "tavomi_fighter", "tavomi_play",
+                                        "tavomi_menus", "tavomi_game")
+GAME = {STATE, FIGHTER, PLAY, MENUS, STARTUP, "tavomi_ui", "tavomi_text", "tavomi_platform",
+        "tavomi_store", "tavomi_online", "tavomi_nakama"}
 # Each shell's targets, by shell; every shell links the shell core and no other shell.
 SHELL_CORE = "tavomi_shell"
 SHELL_OF = {"tavomi_desktop": "desktop", "tavomi": "desktop", "tavomi_android_glue": "android",
@@ -49,6 +53,14 @@ RULES = [
     (lambda t: t in GAME, lambda t: is_backend(t) or SDL_AND_FONTS.match(t),
      "the game draws, plays and reads through the engine only"),
     (is_library, is_shell, "no library builds on a shell"),
+    (lambda t: t == STATE, lambda t: t in {FIGHTER, PLAY, MENUS, STARTUP},
+     "the game state knows no scene: the start-up registers their builders"),
+    (lambda t: t == FIGHTER, lambda t: t in {PLAY, MENUS, STARTUP},
+     "the fighter knows none of the scenes that show it"),
+    (lambda t: t == PLAY, lambda t: t in {MENUS, STARTUP},
+     "the play scene sees no menu: it leaves through the navigation"),
+    (lambda t: t == MENUS, lambda t: t in {PLAY, STARTUP},
+     "the menus see no play scene: they start a run through the navigation"),
 ]
 # Shell rules take the target itself: what it must not reach depends on whose it is.
 SHELL_RULES = [

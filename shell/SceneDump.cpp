@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <typeinfo>
+#include <vector>
 
 #include "app/RxnGame.h"
 #include "engine/core/Director.h"
@@ -61,25 +62,23 @@ std::string className(const engine::Node& node) {
     return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
-std::string dumpRunningScene() {
+std::string dumpRunningScene(const engine::Node* pause, const engine::Node* board) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? describe(*scene).dump() : "null";
+    if (!scene) return "null";
+    Json out = describe(*scene);
+    if (pause) out["pause"] = describe(*pause);
+    if (board) out["board"] = describe(*board);
+    return out.dump();
 }
 
 std::string dumpGameState() {
     const RxnGame* game = peekSharedGame();
     if (!game) return "{}";
-    Json out;
-    out["mode"] = game->mode;
-    out["level"] = game->level;
-    out["character"] = game->character;
-    out["pendingScore"] = game->pendingScore;
-    out["lastScore"] = game->lastScore;
-    out["lang"] = game->lang;
-    out["coin"] = game->coin;
-    out["hisym"] = game->hisym;
-    out["hichr"] = game->hichr;
-    out["unlock"] = game->unlock;
+    Json out = Json::object();
+    for (const RxnGameField& field : rxnGameFields()) {
+        const int32_t* slot = field.slot(*game);
+        out[field.name] = field.count ? Json(std::vector<int32_t>(slot, slot + field.count)) : Json(*slot);
+    }
     return out.dump();
 }
 

@@ -51,7 +51,7 @@ bool AlertBox::init(const char* title, const char* text, int tag, AlertBoxDelega
 
     engine::Director* director = engine::Director::getInstance();
     const engine::Size design = director->designSize();
-    const float q = (director->getVisibleSize().height - 190) / 4;
+    const float q = playfieldMargins().q;
 
     addPanel();
     engine::Node* panel = getChildByTag(kPanelTag);
@@ -200,9 +200,9 @@ AlertBox* AlertBox::CreateWaitting(int tag, const char* text) {
     return box;
 }
 
-engine::Node* AlertBox::GetDLG() const { return getChildByTag(kSpinnerTag); }
+engine::Node* AlertBox::GetDLG() { return getChildByTag(kSpinnerTag); }
 
-engine::Menu* AlertBox::GetMenu() const { return dynamic_cast<engine::Menu*>(getChildByTag(kMenuTag)); }
+engine::Menu* AlertBox::GetMenu() { return dynamic_cast<engine::Menu*>(getChildByTag(kMenuTag)); }
 
 void AlertBox::onEnter() {
     setSwallowsTouches(true);

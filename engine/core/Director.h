@@ -147,6 +147,7 @@ public:
     void reset();
 
 private:
+    void coverLetterbox();
     Director();
     ~Director();
 

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/GameContext.h"
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
+#include "tests/support/FailingSaves.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ namespace fs = std::filesystem;
 // Each test gets an empty writable folder and a fresh stored-settings instance.
 class GameState : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tavomi-state-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -33,8 +37,7 @@ protected:
     }
 
     static RxnGame loaded() {
-        RxnGame game;
-        std::memset(static_cast<void*>(&game), 0, sizeof game);
+        RxnGame game{};
         game.load();
         return game;
     }
@@ -75,6 +78,29 @@ TEST_F(GameState, StoredValuesAreClampedOnLoad) {
     }
 }
 
+// Every stored field reads a value the game never writes there as its first start's value.
+TEST_F(GameState, AStoredValueOutOfItsFieldsRangeLoadsAsTheFirstStartsValue) {
+    struct Case {
+        int index, stored, loaded;
+    } cases[] = {
+        {0, 10, 1},   // more copies than the door ever gives: the first fighter, owned once
+        {0, -1, 1},
+        {7, 12, 0},
+        {7, 9, 9},    // the most the door gives
+    };
+    for (const Case& c : cases) {
+        const std::string key = "unlock" + std::to_string(c.index);
+        store().setIntegerForKey(key.c_str(), c.stored);
+        EXPECT_EQ(loaded().unlock[c.index], c.loaded) << key << " " << c.stored;
+        store().setIntegerForKey(key.c_str(), c.loaded);
+    }
+    store().setIntegerForKey("hisym3", -8);
+    store().setIntegerForKey("hichr1", 250);
+    RxnGame game = loaded();
+    EXPECT_EQ(game.hisym[3], 0);
+    EXPECT_EQ(game.hichr[1], 250);
+}
+
 TEST_F(GameState, SaveWritesEveryStoredFieldAndSurvivesAReload) {
     RxnGame game = loaded();
     for (int i = 0; i < 5; ++i) {
@@ -102,11 +128,13 @@ TEST_F(GameState, SaveWritesEveryStoredFieldAndSurvivesAReload) {
 // A save that cannot reach the disk must be heard of, and must not lose what the run earned.
 TEST_F(GameState, AFailedSaveIsLoggedAndThePlayGoesOn) {
     RxnGame game = loaded();
-    fs::create_directory(dir / (std::string(engine::UserDefault::kFileName) + ".tmp"));   // no room for the new file
     std::vector<std::string> logged;
     engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
     game.coin = 80;
-    game.save();
+    {
+        FailingSaves full;   // no room for the new file
+        game.save();
+    }
     engine::setLogSink(nullptr);
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find("cannot save"), std::string::npos) << logged[0];
@@ -114,7 +142,6 @@ TEST_F(GameState, AFailedSaveIsLoggedAndThePlayGoesOn) {
     EXPECT_EQ(game.coin, 80);
     EXPECT_EQ(store().getIntegerForKey("coin"), 80);   // still there for the next save point
 
-    fs::remove(dir / (std::string(engine::UserDefault::kFileName) + ".tmp"));
     game.save();
     engine::UserDefault::destroyInstance();
     EXPECT_EQ(loaded().coin, 80);
@@ -124,6 +151,7 @@ TEST_F(GameState, DoorPriceFollowsTheOwnedFighters) {
     struct Case {
         int owned, price;
     } cases[] = {{1, 50}, {3, 50}, {4, 100}, {7, 100}, {8, 200}, {16, 200}};
+    GameContext context;
     RxnGame* game = sharedGame();
     for (const Case& c : cases) {
         for (int i = 0; i < 16; ++i) game->unlock[i] = i < c.owned ? 1 : 0;

@@ -6,12 +6,10 @@
 
 namespace assetgen {
 
-const char* const kLanguageColumns[kLanguageCount] = {"ChineseTraditional", "English", "Japanese",
-                                                      "Korean", "Thai", "Vietnamese"};
-
 const std::vector<TextRow>& languageTable() {
   static const std::vector<TextRow> rows = {
-      {"FontName", {"tavomi-tc.ttf", "tavomi-en.ttf", "tavomi-jp.ttf", "tavomi-kr.ttf", "tavomi-th.ttf", "tavomi-vn.ttf"}},
+      {"FontName", {kLanguages[0].font, kLanguages[1].font, kLanguages[2].font, kLanguages[3].font,
+                    kLanguages[4].font, kLanguages[5].font}},
       {"txtModeX", {"字母按鍵", "ABXY Mode", "ABXYモード", "ABXY 모드", "โหมด ABXY", "Chế độ ABXY"}},
       {"txtModeP", {"圖形按鍵", "Shape Mode", "記号モード", "도형 모드", "โหมดรูปทรง", "Chế độ hình"}},
       {"Credit", {"製作團隊", "Credits", "クレジット", "크레딧", "เครดิต", "Tác giả"}},
@@ -24,14 +22,17 @@ const std::vector<TextRow>& languageTable() {
       {"txtPickChr", {"選擇角色", "Pick a Fighter", "キャラ選択", "캐릭터 선택", "เลือกตัวละคร", "Chọn nhân vật"}},
       {"btn_ok", {"確定", "OK", "OK", "확인", "ตกลง", "OK"}},
       {"btn_cancel", {"取消", "Cancel", "キャンセル", "취소", "ยกเลิก", "Hủy"}},
+      {"txtPaused", {"暫停", "Paused", "一時停止", "일시 정지", "หยุดชั่วคราว", "Tạm dừng"}},
+      {"txtResume", {"繼續", "Resume", "再開", "계속", "เล่นต่อ", "Tiếp tục"}},
+      {"txtLeaveRun", {"離開本局", "Leave the Run", "プレイをやめる", "판 나가기", "ออกจากรอบนี้", "Rời lượt chơi"}},
+      {"txtMusic", {"音樂 %d", "Music %d", "音楽 %d", "음악 %d", "เพลง %d", "Nhạc %d"}},
+      {"txtEffects", {"音效 %d", "Effects %d", "効果音 %d", "효과음 %d", "เสียงประกอบ %d", "Hiệu ứng %d"}},
+      {"txtFlashOn", {"減少閃爍：開", "Reduce Flashing: On", "点滅を抑える：オン", "깜빡임 줄이기: 켬", "ลดแสงกะพริบ: เปิด", "Giảm nhấp nháy: Bật"}},
+      {"txtFlashOff", {"減少閃爍：關", "Reduce Flashing: Off", "点滅を抑える：オフ", "깜빡임 줄이기: 끔", "ลดแสงกะพริบ: ปิด", "Giảm nhấp nháy: Tắt"}},
+      {"txtQuit", {"結束遊戲", "Quit Game", "ゲーム終了", "게임 종료", "ออกจากเกม", "Thoát trò chơi"}},
+      {"txtHighScores", {"最高分", "High Scores", "ハイスコア", "최고 점수", "คะแนนสูงสุด", "Điểm cao"}},
   };
   return rows;
-}
-
-std::string languageFont(int language) {
-  for (const TextRow& row : languageTable())
-    if (std::string(row.key) == "FontName") return row.text[language];
-  return "";
 }
 
 std::string tableFont(const StringTable& table) {
@@ -98,7 +99,7 @@ std::string languageCsv() {
   std::string out = "Key";
   for (int i = 0; i < kLanguageCount; ++i) out += "," + std::to_string(i);
   out += "\nKey";
-  for (const char* name : kLanguageColumns) out += std::string(",") + name;
+  for (const Language& language : kLanguages) out += std::string(",") + language.langKey;
   out += "\n";
   for (const TextRow& row : languageTable()) {
     out += csvCell(row.key);
