@@ -66,9 +66,9 @@ protected:
     }
     void TearDown() override {
         director()->setRenderer(nullptr);
+        FileUtils::getInstance()->setSearchPaths({});
         EngineHarness::TearDown();
         text::closeFonts();
-        FileUtils::getInstance()->setSearchPaths({});
     }
     static uint64_t drawn() { return director()->getDrawnFrames(); }
     // Frames drawn by `frames` frames of one step each.
