@@ -39,5 +39,10 @@ Canvas drawMakerLogo(TtfText& ttf, const LetteringFonts& fonts);
 Canvas drawAppIcon(const Canvas& fighter);
 // The icon sizes written, each a whole multiple of 32.
 constexpr int kIconSizes[] = {32, 64, 128, 256};
+// The page's icons: the same picture at the sizes a phone's home screen takes, and a maskable
+// one (128 x 128, full-bleed) that a phone cuts to its own shape.
+Canvas drawMaskableIcon(const Canvas& fighter);
+constexpr int kPageIconSizes[] = {192, 512};
+constexpr int kMaskableIconSize = 512;
 
 }  // namespace assetgen
