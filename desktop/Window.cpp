@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "desktop/DesktopSettings.h"
-#include "desktop/Gamepads.h"
-#include "desktop/Launcher.h"
-#include "desktop/Recorder.h"
+#include "shell/Gamepads.h"
+#include "shell/Launcher.h"
+#include "shell/Recorder.h"
 #include "desktop/ScreenshotWriter.h"
-#include "desktop/SdlInput.h"
+#include "shell/SdlInput.h"
 #include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"

@@ -5,7 +5,7 @@
 // in the user folder (DesktopSettings.h); --record writes the run as a replay (Recorder.h).
 #pragma once
 
-#include "desktop/Options.h"
+#include "shell/Options.h"
 
 namespace desktop {
 

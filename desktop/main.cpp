@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/GameApp.h"
-#include "desktop/Headless.h"
-#include "desktop/Launcher.h"
-#include "desktop/Options.h"
+#include "shell/Headless.h"
+#include "shell/Launcher.h"
+#include "shell/Options.h"
 #include "desktop/Window.h"
 #include "engine/backend/fontconfig/FontconfigFonts.h"
 #include "engine/backend/sdlmedia/SdlMedia.h"

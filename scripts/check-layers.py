@@ -15,7 +15,7 @@ import sys
 ENGINE = {"tavomi_engine"}
 GAME = {"tavomi_game", "tavomi_ui", "tavomi_text", "tavomi_platform", "tavomi_store",
         "tavomi_online", "tavomi_nakama"}
-SHELLS = {"tavomi_desktop", "tavomi", "tavomi_android_glue", "tavomi_web"}
+SHELLS = {"tavomi_shell", "tavomi_desktop", "tavomi", "tavomi_android_glue", "tavomi_web"}
 SDL_AND_FONTS = re.compile(r"^(PkgConfig::(SDL2\w*|FONTCONFIG)|SDL2\w*)$")
 JNI = re.compile(r"^JNI\b")
 

@@ -13,10 +13,6 @@
 #include <memory>
 #include <string>
 
-#include "desktop/Gamepads.h"
-#include "desktop/Launcher.h"
-#include "desktop/SceneDump.h"
-#include "desktop/SdlInput.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdlmedia/SdlMedia.h"
@@ -26,6 +22,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/ObjCalls.h"
+#include "shell/Gamepads.h"
+#include "shell/Launcher.h"
+#include "shell/SceneDump.h"
+#include "shell/SdlInput.h"
 #include "web/CanvasRenderer.h"
 #include "web/LateMusic.h"
 #include "web/SaveWatch.h"

@@ -1,6 +1,6 @@
 // Pads plugged in and pulled out while the game runs, on SDL's virtual game controllers (their
 // button n is the controller button n).
-#include "desktop/Gamepads.h"
+#include "shell/Gamepads.h"
 
 #include <gtest/gtest.h>
 

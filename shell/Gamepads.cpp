@@ -1,4 +1,4 @@
-#include "desktop/Gamepads.h"
+#include "shell/Gamepads.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/Headless.h"
+#include "shell/Headless.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "desktop/GameControl.h"
-#include "desktop/Launcher.h"
-#include "desktop/SceneDump.h"
-#include "desktop/Script.h"
+#include "shell/GameControl.h"
+#include "shell/Launcher.h"
+#include "shell/SceneDump.h"
+#include "shell/Script.h"
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/backend/headless/SoftwareRenderer.h"

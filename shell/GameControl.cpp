@@ -1,4 +1,4 @@
-#include "desktop/GameControl.h"
+#include "shell/GameControl.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include <istream>
 
-#include "desktop/Options.h"
+#include "shell/Options.h"
 
 namespace desktop {
 

@@ -1,12 +1,12 @@
-#include "desktop/Recorder.h"
+#include "shell/Recorder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "desktop/GameControl.h"
-#include "desktop/SceneDump.h"
-#include "desktop/Script.h"
+#include "shell/GameControl.h"
+#include "shell/SceneDump.h"
+#include "shell/Script.h"
 
 namespace desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "desktop/Options.h"
+#include "shell/Options.h"
 
 #include <time.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "desktop/Script.h"
+#include "shell/Script.h"
 
 namespace desktop {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <ostream>
 
-#include "desktop/Launcher.h"
+#include "shell/Launcher.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Event.h"
 

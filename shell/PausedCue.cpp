@@ -1,4 +1,4 @@
-#include "desktop/PausedCue.h"
+#include "shell/PausedCue.h"
 
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"

@@ -1,4 +1,4 @@
-#include "desktop/Launcher.h"
+#include "shell/Launcher.h"
 
 #include <unistd.h>
 

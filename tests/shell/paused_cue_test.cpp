@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/Launcher.h"
-#include "desktop/PausedCue.h"
+#include "shell/Launcher.h"
+#include "shell/PausedCue.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/scene/Label.h"
 #include "tests/support/GameHarness.h"

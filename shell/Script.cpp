@@ -1,4 +1,4 @@
-#include "desktop/Script.h"
+#include "shell/Script.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "desktop/MenuFocus.h"
+#include "shell/MenuFocus.h"
 
 #include <cmath>
 

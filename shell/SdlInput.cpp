@@ -1,6 +1,6 @@
-#include "desktop/SdlInput.h"
+#include "shell/SdlInput.h"
 
-#include "desktop/Recorder.h"
+#include "shell/Recorder.h"
 #include "engine/core/Director.h"
 
 namespace desktop {

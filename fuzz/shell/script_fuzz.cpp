@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/Script.h"
+#include "shell/Script.h"
 
 namespace {
 

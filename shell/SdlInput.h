@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "desktop/Launcher.h"
+#include "shell/Launcher.h"
 #include "engine/core/Event.h"
 
 namespace desktop {

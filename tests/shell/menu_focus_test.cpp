@@ -1,10 +1,10 @@
-#include "desktop/MenuFocus.h"
+#include "shell/MenuFocus.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "desktop/Launcher.h"
+#include "shell/Launcher.h"
 #include "engine/scene/Transition.h"
 #include "tests/support/GameHarness.h"
 #include "ui/SimpleButton.h"

@@ -1,15 +1,15 @@
 // SDL's mouse and finger events as the game's touches: one touch per finger, the mouse's made-up
 // twin of a finger ignored, positions scaled to the frame, cancelled fingers cancelled.
-#include "desktop/SdlInput.h"
+#include "shell/SdlInput.h"
 
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "desktop/Launcher.h"
-#include "desktop/Recorder.h"
-#include "desktop/Script.h"
+#include "shell/Launcher.h"
+#include "shell/Recorder.h"
+#include "shell/Script.h"
 #include "engine/core/EventListener.h"
 #include "tests/support/GameHarness.h"
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "desktop/MenuFocus.h"
-#include "desktop/Options.h"
-#include "desktop/PausedCue.h"
+#include "shell/MenuFocus.h"
+#include "shell/Options.h"
+#include "shell/PausedCue.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Event.h"
 

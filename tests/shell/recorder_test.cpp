@@ -1,7 +1,7 @@
 // What the recorder writes reads back as the same input: every line is a script command, every
 // key and pad button a name the script knows, every touch the same float, and the frame times
 // add up on the script's clock to exactly the times the window's Director saw.
-#include "desktop/Recorder.h"
+#include "shell/Recorder.h"
 
 #include <chrono>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/RxnGame.h"
-#include "desktop/GameControl.h"
-#include "desktop/Script.h"
+#include "shell/GameControl.h"
+#include "shell/Script.h"
 #include "tests/support/GameHarness.h"
 
 namespace {

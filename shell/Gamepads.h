@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "desktop/Launcher.h"
+#include "shell/Launcher.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "desktop/SceneDump.h"
+#include "shell/SceneDump.h"
 
 #include <cxxabi.h>
 
