@@ -65,7 +65,7 @@ TEST(ResourceArchive, HoldsTheWholeTreeUnderRootRelativeNames) {
 
 // The page's archive is the same but for the music, which lies beside it as loose files the
 // page fetches later, byte for byte the tree's.
-TEST(ResourceArchive, ThePagesLeavesTheMusicBesideIt) {
+TEST(ResourceArchive, ThePageArchiveLeavesTheMusicBesideIt) {
   std::string listing;
   const std::string page = std::string(TAVOMI_TEST_PAGE_DIR);
   ASSERT_EQ(run(unzip() + " -Z1 " + quoted(page + "/Resources.zip"), &listing), 0);
