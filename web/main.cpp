@@ -218,7 +218,16 @@ int main() {
     page->launcher->boot(page->renderer->frameWidth(), page->renderer->frameHeight(), page->renderer.get());
     page->input = std::make_unique<desktop::SdlInput>(*page->launcher, page->window);
     page->saves.changed();   // what storage held at the start is already there
+    // Setting the filter drops the events queued so far, among them the pads already there:
+    // they are announced again, through it.
     SDL_SetEventFilter(takePadEvent, page);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_Event added{};
+        added.cdevice.type = SDL_CONTROLLERDEVICEADDED;
+        added.cdevice.which = i;
+        SDL_PushEvent(&added);
+    }
     g_page = page;
     // Frame rate 0: one frame per animation frame of the browser.
     emscripten_set_main_loop(animationFrame, 0, false);
