@@ -328,6 +328,7 @@ test('a run keeps the screen on; the title and a hidden page let it go', async (
 test('a phone held on its side is asked to turn upright; upright, the hint is gone', async (t) => {
   const { page } = await phone(t);
   await start(page);
+  await sceneUp(page, 'RxnTitleLayer');   // the language is known from here on
   const hint = () => page.evaluate(() => ({
     shown: getComputedStyle(document.getElementById('turn')).display !== 'none',
     text: document.getElementById('turn-text').textContent,
