@@ -10,7 +10,7 @@
 #include "app/ZipFileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 
 namespace {
 
@@ -47,27 +47,16 @@ engine::Size designSizeForFrame(const engine::Size& frame) {
 
 GameApp::~GameApp() = default;
 
-void GameApp::initGLContextAttrs() {
-    engine::GLContextAttrs attrs;
-    attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
-    attrs.depthBits = 24;
-    attrs.stencilBits = 8;
-    attrs.multisamplingCount = 0;
-    engine::GLView::setGLContextAttrs(attrs);
-}
-
 bool GameApp::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
-    engine::GLView* view = director->getOpenGLView();
+    engine::View* view = director->getView();
     if (!view) {
-        view = engine::GLView::create("Tavomi");
-        director->setOpenGLView(view);
+        view = engine::View::create("Tavomi");
+        director->setView(view);
     }
     engine::Size design = designSizeForFrame(view->getFrameSize());
     view->setDesignResolutionSize(design.width, design.height, engine::ResolutionPolicy::ShowAll);
 
-    director->setDisplayStats(false);
-    director->setContentScaleFactor(1.0f);
     director->setAnimationInterval(1.0f / 60);
     // The Director's frame loop is the fixed-step loop the game's timing relies on.
 

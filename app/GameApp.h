@@ -15,7 +15,6 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
-    void initGLContextAttrs() override;
 };
 
 // The design size for a frame of `frame` pixels: 120 wide and as tall as the frame's shape

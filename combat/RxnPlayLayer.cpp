@@ -209,8 +209,8 @@ void RxnPlayLayer::buildButtons(float W, float m) {
         place(button, panel, Vec2(0.5f, 0.5f), a.x, a.y);
         button->setRole(a.role);
         // Every way a touch can finish lets the button up again.
-        for (XControlEvent kind : {XTouchDown, XReserved0}) button->setCallback(kind, bind(a.press));
-        for (XControlEvent kind : {XTouchUpInside, XTouchUpOutside, XTouchCancel, XReserved1})
+        button->setCallback(XTouchDown, bind(a.press));
+        for (XControlEvent kind : {XTouchUpInside, XTouchUpOutside, XTouchCancel})
             button->setCallback(kind, bind(a.release));
     }
     for (int i = 0; i < 4; ++i) {

@@ -14,7 +14,7 @@ packages=(
   libmp3lame-dev python3-fonttools fontconfig
   fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma-ttf fonts-nanum
   xvfb xauth xdotool openbox
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian appstream man-db
 )
 
 # Node.js and npm come with the machine on our kind; take Debian's only where they are absent.

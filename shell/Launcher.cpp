@@ -11,7 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 #include "engine/services/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
@@ -93,10 +93,11 @@ std::string defaultDataDir() {
     ssize_t length = ::readlink("/proc/self/exe", buffer.data(), PATH_MAX);
     if (length <= 0) return "data";
     std::string exe(buffer.data(), static_cast<size_t>(length));
-    std::string dir = exe.substr(0, exe.find_last_of('/'));     // .../desktop, or PREFIX/bin
+    std::string dir = exe.substr(0, exe.find_last_of('/'));     // .../desktop, or PREFIX/games
     // Installed (wherever the prefix was moved to), the data sits under PREFIX/share.
     const std::string installed = dir + "/" TAVOMI_INSTALLED_DATA_DIR;
-    if (::access((installed + "/Data").c_str(), F_OK) == 0) return installed;
+    if (::access((installed + "/Resources.zip").c_str(), F_OK) == 0 || ::access((installed + "/Data").c_str(), F_OK) == 0)
+        return installed;
     return dir.substr(0, dir.find_last_of('/')) + "/data";      // .../data
 }
 
@@ -126,9 +127,8 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     engine::setDebugLogging(options_.verbose);
     AndroidAppInit(nullptr);
     GameApp* app = runningGameApp();
-    app->initGLContextAttrs();
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(engine::GLView::createWithFrameSize(
+    director->setView(engine::View::createWithFrameSize(
         "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
     director->setRenderer(renderer);
     app->applicationDidFinishLaunching();
@@ -137,11 +137,11 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
 
 void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float x, float y) {
     engine::Director* director = engine::Director::getInstance();
-    if (!director->getOpenGLView()) return;
+    if (!director->getView()) return;
     // Straight at the design point: no round trip through frame pixels, whose size differs
     // between a window and its replay.
     const engine::Vec2 at(x, y);
-    director->getEventDispatcher()->dispatchTouch(phase, id, at, director->convertToUI(at));
+    director->getEventDispatcher()->dispatchTouch(phase, id, at, director->designToFrame(at));
 }
 
 void Launcher::key(Key key, bool down) {
@@ -228,7 +228,7 @@ void Launcher::enterForeground() {
 }
 
 void Launcher::resizeFrame(int width, int height) {
-    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+    if (engine::View* view = engine::Director::getInstance()->getView())
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
 }
 

@@ -13,7 +13,7 @@
 #include "engine/core/Event.h"
 
 namespace engine {
-class GLView;
+class View;
 class Renderer;
 }
 
@@ -85,7 +85,7 @@ private:
     int heldTarget_[kControlCount];          // the target a held control pressed, -1 for none
 };
 
-// The folder holding the generated data when --data is not given: share/tavomi/ of the prefix
+// The folder holding the generated data when --data is not given: share/games/tavomi/ of the prefix
 // the launcher is installed in, else data/ beside the build's desktop/ folder.
 std::string defaultDataDir();
 

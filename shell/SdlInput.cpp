@@ -33,7 +33,7 @@ int SdlInput::touchOf(SDL_FingerID finger) const {
 }
 
 void SdlInput::touchAtFrame(engine::EventTouch::EventCode phase, int id, float x, float y) {
-    const engine::Vec2 design = engine::Director::getInstance()->convertToGL(engine::Vec2(x, y));
+    const engine::Vec2 design = engine::Director::getInstance()->frameToDesign(engine::Vec2(x, y));
     if (recorder_) recorder_->touch(phase, design.x, design.y);
     launcher_.touchAtDesign(phase, id, design.x, design.y);
 }

@@ -21,7 +21,7 @@ constexpr float kSlideSeconds = 0.2f;
 constexpr float kTextScale = 0.2f;
 constexpr float kFontSize = 45;
 
-engine::Size winSize() { return engine::Director::getInstance()->getWinSize(); }
+engine::Size designSize() { return engine::Director::getInstance()->designSize(); }
 
 void* asUserData(int value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
 
@@ -33,8 +33,8 @@ AlertBox* AlertBox::create(const char* title, const char* message, int tag, Aler
 }
 
 void AlertBox::addPanel() {
-    const engine::Size win = winSize();
-    engine::LayerColor* panel = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), win.width, win.height * 0.5f);
+    const engine::Size design = designSize();
+    engine::LayerColor* panel = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), design.width, design.height * 0.5f);
     if (!panel) return;
     panel->setAnchorPoint(engine::Vec2(0, 0));
     panel->setPosition(0, 0);
@@ -50,7 +50,7 @@ bool AlertBox::init(const char* title, const char* text, int tag, AlertBoxDelega
     setTag(tag);
 
     engine::Director* director = engine::Director::getInstance();
-    const engine::Size win = director->getWinSize();
+    const engine::Size design = director->designSize();
     const float q = (director->getVisibleSize().height - 190) / 4;
 
     addPanel();
@@ -97,23 +97,23 @@ bool AlertBox::init(const char* title, const char* text, int tag, AlertBoxDelega
         case AlertOkCancel:
             if (cancel) {
                 menu->addChild(cancel);
-                cancel->setPosition(0.5f * win.width - 30, row);
+                cancel->setPosition(0.5f * design.width - 30, row);
             }
             if (ok) {
                 menu->addChild(ok);
-                ok->setPosition(0.5f * win.width + 30, row);
+                ok->setPosition(0.5f * design.width + 30, row);
             }
             break;
         case AlertOkOnly:
             if (ok) {
                 menu->addChild(ok);
-                ok->setPosition(0.5f * win.width, row);
+                ok->setPosition(0.5f * design.width, row);
             }
             break;
         case AlertCancelOnly:
             if (cancel) {
                 menu->addChild(cancel);
-                cancel->setPosition(0.5f * win.width, row);
+                cancel->setPosition(0.5f * design.width, row);
             }
             break;
         case AlertCloseOnly:
@@ -127,7 +127,7 @@ bool AlertBox::init(const char* title, const char* text, int tag, AlertBoxDelega
     addChild(menu, 0, kMenuTag);
 
     setUserData(asUserData(tag));
-    setPosition(0, -win.height);
+    setPosition(0, -design.height);
     runAction(engine::MoveTo::create(kSlideSeconds, engine::Vec2(0, 0)));
     return true;
 }
@@ -163,7 +163,7 @@ void AlertBox::alertFunc(engine::Ref* sender) {
         menu->setEnabled(false);
         // A press during the slide-in leaves from where the box is.
         stopAllActions();
-        const float distance = confirmed ? winSize().height : -winSize().height;
+        const float distance = confirmed ? designSize().height : -designSize().height;
         const engine::Vec2 at = getPosition();
         runAction(engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, engine::Vec2(at.x, at.y + distance)),
                                            engine::RemoveSelf::create(true)));
@@ -181,9 +181,9 @@ AlertBox* AlertBox::CreateWaitting(int tag, const char* text) {
     box->setTag(tag);
     box->addPanel();
 
-    const engine::Size win = winSize();
+    const engine::Size design = designSize();
     if (engine::Sprite* spinner = CreateSpriteA("connecting.png")) {
-        spinner->setPosition(0.5f * win.width, 0.25f * win.height);
+        spinner->setPosition(0.5f * design.width, 0.25f * design.height);
         spinner->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         spinner->setScale(0.5f);
         // A quarter turn every half second.
@@ -193,7 +193,7 @@ AlertBox* AlertBox::CreateWaitting(int tag, const char* text) {
     }
     if (text && *text) {
         if (engine::Label* label = engine::Label::createWithSystemFont(text, "", 20)) {
-            label->setPosition(0.5f * win.width, 0.5f * win.height - 50);
+            label->setPosition(0.5f * design.width, 0.5f * design.height - 50);
             box->addChild(label);
         }
     }

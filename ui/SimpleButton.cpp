@@ -73,7 +73,7 @@ bool TouchGuard::onTouchBegan(Touch* touch, Event*) {
 SimpleButton* SimpleButton::create() { return engine::createWithInit<SimpleButton>(); }
 
 void SimpleButton::setCallback(XControlEvent kind, Callback callback) {
-    if (kind >= 0 && kind < kSlotCount) slots_[kind] = std::move(callback);
+    if (kind >= XTouchDown && kind <= XTouchCancel) slots_[kind - XTouchDown] = std::move(callback);
 }
 
 void SimpleButton::showPressed(bool pressed) {
@@ -87,7 +87,7 @@ void SimpleButton::setHighlighted(bool highlighted) {
 }
 
 void SimpleButton::fire(XControlEvent kind) {
-    if (slots_[kind]) slots_[kind](this, kind);
+    if (const Callback& callback = slots_[kind - XTouchDown]) callback(this, kind);
 }
 
 bool SimpleButton::onTouchBegan(Touch* touch, Event* event) {

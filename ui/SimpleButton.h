@@ -18,18 +18,12 @@ class EventListenerTouchOneByOne;
 class Touch;
 }
 
-// Button event kinds; their values index SimpleButton's callback slots. 0-3 and 8 are never
-// fired by a button (the play scene stores handlers under 0 and 1 besides the real kinds).
+// Button event kinds, each with a callback slot of SimpleButton's.
 enum XControlEvent {
-    XReserved0 = 0,
-    XReserved1 = 1,
-    XReserved2 = 2,
-    XReserved3 = 3,
     XTouchDown = 4,
     XTouchUpInside = 5,
     XTouchUpOutside = 6,
     XTouchCancel = 7,
-    XReserved8 = 8,
 };
 
 class TouchNode : public engine::Node {
@@ -68,7 +62,7 @@ enum class ButtonRole { None, AnswerA, AnswerB, AnswerX, AnswerY, Back };
 class SimpleButton : public TouchGuard {
 public:
     using Callback = std::function<void(engine::Ref* sender, XControlEvent kind)>;
-    static constexpr int kSlotCount = 9;
+    static constexpr int kSlotCount = XTouchCancel - XTouchDown + 1;
 
     static SimpleButton* create();
 
@@ -79,7 +73,7 @@ public:
     void setRole(ButtonRole role) { role_ = role; }
     ButtonRole getRole() const { return role_; }
 
-    // Stores `callback` for event kind `kind` (0..8); an empty callable clears the slot.
+    // Stores `callback` for event kind `kind`; an empty callable clears the slot, another kind is ignored.
     void setCallback(XControlEvent kind, Callback callback);
     // Runs on a release inside, before the XTouchUpInside callback.
     void setReleaseInsideAction(std::function<void()> action) { releaseInside_ = std::move(action); }

@@ -20,7 +20,7 @@
 #include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/scene/Scene.h"
@@ -39,9 +39,9 @@ public:
     explicit Stage(bool busy) {
         engine::Director* director = engine::Director::getInstance();
         director->reset();
-        engine::GLView* view = engine::GLView::createWithFrameSize("bench", engine::Size(kFrameW, kFrameH));
+        engine::View* view = engine::View::createWithFrameSize("bench", engine::Size(kFrameW, kFrameH));
         view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::ShowAll);
-        director->setOpenGLView(view);
+        director->setView(view);
         director->setClock(&clock_);
         director->setRenderer(nullptr);
         engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::RecordingAudio>());

@@ -18,7 +18,7 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
@@ -54,9 +54,9 @@ public:
     explicit Stage(int sprites) {
         Director* director = Director::getInstance();
         director->reset();
-        GLView* view = GLView::createWithFrameSize("bench", Size(720, 1280));
+        View* view = View::createWithFrameSize("bench", Size(720, 1280));
         view->setDesignResolutionSize(126, 224, ResolutionPolicy::ShowAll);
-        director->setOpenGLView(view);
+        director->setView(view);
         director->setClock(&clock_);
         director->setRenderer(nullptr);
         Scene* scene = Scene::create();

@@ -1,7 +1,6 @@
 // Application: the game's application object answers the engine's start-up questions and hears
 // when the app goes to the background and comes back. Exactly one exists; the launcher (or the
-// Android start hook) creates it, calls initGLContextAttrs(), makes a GLView, then calls
-// applicationDidFinishLaunching() and runs the Director's frames.
+// Android start hook) creates it, makes a View, then calls applicationDidFinishLaunching() and runs the Director's frames.
 #pragma once
 
 #include <memory>
@@ -21,8 +20,6 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
-    // Called before the rendering view exists; set GLView::setGLContextAttrs here.
-    virtual void initGLContextAttrs() {}
 };
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Clock.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
@@ -58,7 +58,7 @@ Director::~Director() {
     safeRelease(scheduler_);
 }
 
-void Director::setOpenGLView(GLView* view) {
+void Director::setView(View* view) {
     safeRetain(view);
     safeRelease(view_);
     view_ = view;
@@ -75,18 +75,18 @@ void Director::setClock(Clock* clock) {
     nextDeltaTimeZero_ = true;
 }
 
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
+Size Director::designSize() const { return view_ ? view_->getDesignResolutionSize() : Size(); }
 
 Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(); }
 
 Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
 
-Vec2 Director::convertToGL(const Vec2& framePixel) const {
-    return view_ ? view_->convertFrameToDesign(framePixel) : framePixel;
+Vec2 Director::frameToDesign(const Vec2& framePixel) const {
+    return view_ ? view_->frameToDesign(framePixel) : framePixel;
 }
 
-Vec2 Director::convertToUI(const Vec2& designPoint) const {
-    return view_ ? view_->convertDesignToFrame(designPoint) : designPoint;
+Vec2 Director::designToFrame(const Vec2& designPoint) const {
+    return view_ ? view_->designToFrame(designPoint) : designPoint;
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -134,10 +134,6 @@ void Director::resume() {
     if (!paused_) return;
     paused_ = false;
     nextDeltaTimeZero_ = true;
-}
-
-void Director::setContentScaleFactor(float factor) {
-    if (factor > 0) contentScaleFactor_ = factor;
 }
 
 double Director::readDeltaTime() {
@@ -270,8 +266,6 @@ void Director::reset() {
     nextDeltaTimeZero_ = true;
     animating_ = true;
     paused_ = false;
-    displayStats_ = false;
-    contentScaleFactor_ = 1;
     clearColor_ = Color4B(0, 0, 0, 255);
     totalFrames_ = totalSteps_ = 0;
     frameDelta_ = lastStepDelta_ = 0;

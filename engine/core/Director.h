@@ -36,7 +36,7 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
-class GLView;
+class View;
 class Node;
 class Renderer;
 class Scene;
@@ -64,8 +64,8 @@ public:
     // The view is retained. The renderer is not owned: the launcher keeps it alive while it is
     // set and may set null (no drawing). The Director keeps the renderer's frame size equal to
     // the view's.
-    GLView* getOpenGLView() const { return view_; }
-    void setOpenGLView(GLView* view);
+    View* getView() const { return view_; }
+    void setView(View* view);
     Renderer* getRenderer() const { return renderer_; }
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     // Not owned; null restores the steady clock. The next frame has dt 0.
@@ -73,12 +73,12 @@ public:
     Clock* getClock() const { return clock_; }
 
     // Design size (the view's design resolution), visible size and origin in design units.
-    Size getWinSize() const;
+    Size designSize() const;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     // Frame pixels -> design units (y up) and back, through the view.
-    Vec2 convertToGL(const Vec2& framePixel) const;
-    Vec2 convertToUI(const Vec2& designPoint) const;
+    Vec2 frameToDesign(const Vec2& framePixel) const;
+    Vec2 designToFrame(const Vec2& designPoint) const;
 
     // The first scene; takes effect in the next frame, like replaceScene.
     void runWithScene(Scene* scene);
@@ -109,10 +109,6 @@ public:
     void resume();
     bool isPaused() const { return paused_; }
 
-    void setDisplayStats(bool display) { displayStats_ = display; }
-    bool isDisplayStats() const { return displayStats_; }
-    void setContentScaleFactor(float factor);
-    float getContentScaleFactor() const { return contentScaleFactor_; }
     void setClearColor(const Color4B& color) { clearColor_ = color; }
 
     // Frames run (animating), fixed steps made, the real dt of the last frame and the game time
@@ -139,7 +135,7 @@ private:
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
     EventDispatcher* eventDispatcher_ = nullptr;
-    GLView* view_ = nullptr;
+    View* view_ = nullptr;
     Renderer* renderer_ = nullptr;
     SteadyClock steadyClock_;
     Clock* clock_ = &steadyClock_;
@@ -154,8 +150,6 @@ private:
     bool nextDeltaTimeZero_ = true;
     bool animating_ = true;
     bool paused_ = false;
-    bool displayStats_ = false;
-    float contentScaleFactor_ = 1;
     Color4B clearColor_{0, 0, 0, 255};
     uint64_t totalFrames_ = 0;
     uint64_t totalSteps_ = 0;

@@ -1,6 +1,6 @@
 // Touch: one finger (or the mouse) on the screen, from touch-down to touch-up.
 // Locations are in design units, y up; "InView" locations are the frame pixels it came from
-// (y down), converted through the GLView.
+// (y down), converted through the View.
 #pragma once
 
 #include "engine/base/Geometry.h"

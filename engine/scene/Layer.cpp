@@ -32,7 +32,7 @@ void Layer::dropListener(EventListener*& listener) {
 Layer* Layer::create() { return createWithInit<Layer>(); }
 
 bool Layer::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Director::getInstance()->designSize());
     return true;
 }
 
@@ -88,7 +88,7 @@ void Layer::onKeyReleased(EventKeyboard::KeyCode, Event*) {}
 LayerColor* LayerColor::create() { return create(Color4B(0, 0, 0, 0)); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    Size size = Director::getInstance()->getWinSize();
+    Size size = Director::getInstance()->designSize();
     return create(color, size.width, size.height);
 }
 
@@ -105,7 +105,7 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    Size size = Director::getInstance()->getWinSize();
+    Size size = Director::getInstance()->designSize();
     return initWithColor(color, size.width, size.height);
 }
 

@@ -63,7 +63,6 @@ Node::~Node() {
         director->getScheduler()->forgetTarget(this);
         director->getEventDispatcher()->removeEventListenersForTarget(this);
     }
-    safeRelease(userObject_);
 }
 
 Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }
@@ -351,12 +350,6 @@ Color3B Node::getDisplayedColor() const {
                 toByte(color_.b * (p.b / 255.0f))};
     }
     return color_;
-}
-
-void Node::setUserObject(Ref* object) {
-    safeRetain(object);
-    safeRelease(userObject_);
-    userObject_ = object;
 }
 
 // --- actions ---

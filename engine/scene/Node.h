@@ -161,8 +161,6 @@ public:
     int getLocalZOrder() const { return localZOrder_; }
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
-    void setUserObject(Ref* object);  // retained
-    Ref* getUserObject() const { return userObject_; }
 
     // --- actions (see engine/actions/ActionManager.h for their timing) ---
     Action* runAction(Action* action);
@@ -230,7 +228,6 @@ private:
     int localZOrder_ = 0;
     unsigned long long orderOfArrival_ = 0;
     void* userData_ = nullptr;
-    Ref* userObject_ = nullptr;
 };
 
 // Calls f(node) for `node` and every node under it in the order visit() draws them: the

@@ -12,7 +12,7 @@ Scene::Scene() {
 Scene* Scene::create() { return createWithInit<Scene>(); }
 
 bool Scene::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Director::getInstance()->designSize());
     return true;
 }
 

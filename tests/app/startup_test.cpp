@@ -51,7 +51,7 @@ protected:
     }
 
     void launch(float frameW, float frameH) {
-        director()->getOpenGLView()->setFrameSize(frameW, frameH);
+        director()->getView()->setFrameSize(frameW, frameH);
         ASSERT_TRUE(app.applicationDidFinishLaunching());
         step(1);
     }
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(Startup, LaunchSetsTheDesignSizeAndTheFixedStep) {
     launch(1536, 2048);
-    engine::GLView* view = director()->getOpenGLView();
+    engine::View* view = director()->getView();
     EXPECT_EQ(director()->getVisibleSize(), engine::Size(140, 224));
     // Letterboxed: scaled by the height, empty strips left and right.
     engine::Rect viewport = view->getViewportRect();

@@ -195,7 +195,7 @@ TEST_F(PlaySetup, BannerShowsOnlyWithAMarginAboveTenUnits) {
     } cases[] = {{224, true}, {212, true}, {210, false}, {200, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.designH);
-        director()->getOpenGLView()->setDesignResolutionSize(126, c.designH, engine::ResolutionPolicy::ShowAll);
+        director()->getView()->setDesignResolutionSize(126, c.designH, engine::ResolutionPolicy::ShowAll);
         ObjCalls::takeCallLog();
         enter(0);
         std::vector<std::string> log = ObjCalls::takeCallLog();

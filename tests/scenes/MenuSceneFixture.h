@@ -29,7 +29,7 @@ class MenuScene : public SceneHarness {
 protected:
     // The visible size is the design size; the scenes lay out against it.
     void setDesignSize(float w, float h) {
-        director()->getOpenGLView()->setDesignResolutionSize(w, h, engine::ResolutionPolicy::ShowAll);
+        director()->getView()->setDesignResolutionSize(w, h, engine::ResolutionPolicy::ShowAll);
     }
 
 public:

@@ -225,7 +225,7 @@ TEST_F(SdlInputTest, ARecorderWritesDownEveryTouchAndKeyTheGameGets) {
     const desktop::Op ops[] = {desktop::Op::Down, desktop::Op::Up};
     const float windowPoints[][2] = {{10, 20}, {30, 40}};
     for (size_t i = 0; i < 2; ++i) {
-        const engine::Vec2 design = director()->convertToGL(
+        const engine::Vec2 design = director()->frameToDesign(
             engine::Vec2(windowPoints[i][0] * float(kFrameW) / 126.0f, windowPoints[i][1] * float(kFrameH) / 224.0f));
         EXPECT_EQ(commands[i].op, ops[i]);
         EXPECT_EQ(float(commands[i].a), design.x) << i;

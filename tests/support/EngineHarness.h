@@ -12,16 +12,16 @@
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 #include "engine/core/Scheduler.h"
 
 class EngineHarness : public ::testing::Test {
 protected:
     void SetUp() override {
         engine_.emplace();
-        engine::GLView* view = engine::GLView::createWithFrameSize("test", frameSize);
+        engine::View* view = engine::View::createWithFrameSize("test", frameSize);
         view->setDesignResolutionSize(designW, designH, engine::ResolutionPolicy::ShowAll);
-        director()->setOpenGLView(view);
+        director()->setView(view);
         director()->setClock(&clock);
     }
     void TearDown() override { engine_.reset(); }
@@ -41,7 +41,7 @@ protected:
 
     void touch(engine::EventTouch::EventCode code, float x, float y, int id = 0) {
         engine::Vec2 at(x, y);
-        director()->getEventDispatcher()->dispatchTouch(code, id, at, director()->convertToUI(at));
+        director()->getEventDispatcher()->dispatchTouch(code, id, at, director()->designToFrame(at));
     }
     void down(float x, float y) { touch(engine::EventTouch::EventCode::Began, x, y); }
     void move(float x, float y) { touch(engine::EventTouch::EventCode::Moved, x, y); }

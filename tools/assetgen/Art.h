@@ -37,8 +37,11 @@ void drawTitleLogos(Frames& out, TtfText& ttf, const LetteringFonts& fonts);
 Canvas drawMakerLogo(TtfText& ttf, const LetteringFonts& fonts);
 // The 32 x 32 desktop icon, made around a fighter picture.
 Canvas drawAppIcon(const Canvas& fighter);
-// The icon sizes written, each a whole multiple of 32.
-constexpr int kIconSizes[] = {32, 64, 128, 256};
+// The icon sizes written: every fixed size of the freedesktop icon theme. Whole multiples of
+// the 32-pixel drawing stay sharp; the others are averaged from it.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256, 512};
+// The same drawing as a scalable picture: one square per run of equal pixels in a row.
+std::string iconSvg(const Canvas& icon);
 // The page's icons: the same picture at the sizes a phone's home screen takes, and a maskable
 // one (128 x 128, full-bleed) that a phone cuts to its own shape.
 Canvas drawMaskableIcon(const Canvas& fighter);

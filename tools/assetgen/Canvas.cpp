@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 namespace assetgen {
 
@@ -202,6 +203,31 @@ Canvas Canvas::resized(int w, int h) const {
   if (w_ == 0 || h_ == 0) return out;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) out.px_[size_t(y) * w + x] = at(int(long(x) * w_ / w), int(long(y) * h_ / h));
+  return out;
+}
+
+Canvas Canvas::averaged(int w, int h) const {
+  Canvas out(w, h);
+  if (w_ == 0 || h_ == 0 || w <= 0 || h <= 0) return out;
+  // On a grid fine enough for both sizes every source and target pixel is a whole block.
+  const int gx = std::gcd(w_, w), gy = std::gcd(h_, h);
+  const int upX = w / gx, upY = h / gy, downX = w_ / gx, downY = h_ / gy;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint64_t r = 0, g = 0, b = 0, a = 0;
+      for (int fy = y * downY; fy < (y + 1) * downY; ++fy)
+        for (int fx = x * downX; fx < (x + 1) * downX; ++fx) {
+          const Rgba p = at(fx / upX, fy / upY);
+          r += uint64_t(p.r) * p.a;
+          g += uint64_t(p.g) * p.a;
+          b += uint64_t(p.b) * p.a;
+          a += p.a;
+        }
+      if (a == 0) continue;
+      const uint64_t n = uint64_t(downX) * downY;
+      out.px_[size_t(y) * w + x] = Rgba{uint8_t((r + a / 2) / a), uint8_t((g + a / 2) / a), uint8_t((b + a / 2) / a),
+                                        uint8_t((a + n / 2) / n)};
+    }
   return out;
 }
 

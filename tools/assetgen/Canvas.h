@@ -64,6 +64,9 @@ class Canvas {
   Canvas scaled(int factor) const;
   // Nearest-neighbour resize to w x h.
   Canvas resized(int w, int h) const;
+  // Resize to w x h by averaging what each target pixel covers (alpha-weighted): whole
+  // multiples come out as `scaled` does, other sizes soften only where pixels are split.
+  Canvas averaged(int w, int h) const;
   // The smallest rectangle holding every drawn pixel; false when nothing is drawn.
   bool bounds(int& x, int& y, int& w, int& h) const;
   Canvas crop(int x, int y, int w, int h) const;

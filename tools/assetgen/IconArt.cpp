@@ -3,6 +3,8 @@
 #include "tools/assetgen/Art.h"
 #include "tools/assetgen/Palette.h"
 
+#include <cstdio>
+
 namespace assetgen {
 
 Canvas drawAppIcon(const Canvas& fighter) {
@@ -38,6 +40,30 @@ Canvas drawMaskableIcon(const Canvas& fighter) {
     icon.blit(body, (kSize - body.width()) / 2, (kSize - body.height()) / 2);
   }
   return icon;
+}
+
+std::string iconSvg(const Canvas& icon) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string(icon.width()) + " " +
+                    std::to_string(icon.height()) + "\" shape-rendering=\"crispEdges\">\n";
+  char rect[160];
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width();) {
+      const Rgba p = icon.at(x, y);
+      int run = 1;
+      while (x + run < icon.width() && icon.at(x + run, y) == p) ++run;
+      if (p.opaque()) {
+        std::snprintf(rect, sizeof rect, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%02x%02x%02x\"", x, y,
+                      run, p.r, p.g, p.b);
+        svg += rect;
+        if (p.a != 255) {
+          std::snprintf(rect, sizeof rect, " fill-opacity=\"%.4f\"", p.a / 255.0);
+          svg += rect;
+        }
+        svg += "/>\n";
+      }
+      x += run;
+    }
+  return svg + "</svg>\n";
 }
 
 }  // namespace assetgen

@@ -111,10 +111,11 @@ Bytes icoOf(const Bytes& png, int size) {
 bool writeIcons(const std::string& dir, const Canvas& icon) {
   for (int size : kIconSizes) {
     const std::string n = std::to_string(size);
-    if (!writeFile(dir + "/hicolor/" + n + "x" + n + "/apps/tavomi.png", encodePng(icon.scaled(size / icon.width()))))
+    if (!writeFile(dir + "/hicolor/" + n + "x" + n + "/apps/tavomi.png", encodePng(icon.averaged(size, size))))
       return false;
   }
-  return true;
+  const std::string svg = iconSvg(icon);
+  return writeFile(dir + "/hicolor/scalable/apps/tavomi.svg", Bytes(svg.begin(), svg.end()));
 }
 
 // The music waits for the first frame in the page: the title's first notes may come late,

@@ -13,7 +13,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
@@ -89,7 +89,7 @@ TEST_F(EngineContextTest, EndingAPlayingEngineLeavesNoInstanceBehind) {
         engine::UserDefault::getInstance()->setIntegerForKey("coins", 3);
         engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::RecordingAudio>());
         engine::Director* director = engine::Director::getInstance();
-        director->setOpenGLView(engine::GLView::createWithFrameSize("test", {720, 1280}));
+        director->setView(engine::View::createWithFrameSize("test", {720, 1280}));
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(StageNode::create());
         engine::Sprite* hero = engine::Sprite::createWithTexture(engine::TextureCache::getInstance()->addImage("hero.png"));

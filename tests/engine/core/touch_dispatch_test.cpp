@@ -51,7 +51,7 @@ protected:
     }
 
     void touch(EventTouch::EventCode code, float x, float y, int id = 0) {
-        events()->dispatchTouch(code, id, {x, y}, director()->convertToUI({x, y}));
+        events()->dispatchTouch(code, id, {x, y}, director()->designToFrame({x, y}));
     }
     void tap(float x, float y) {
         touch(EventTouch::EventCode::Began, x, y);
@@ -321,8 +321,8 @@ TEST_F(TouchTest, NoMoreTouchesAreDownThanFingersOnAScreen) {
 
 TEST_F(TouchTest, TouchLocationsAreDesignUnitsFromFramePixels) {
     // 1536 x 2048 shows the 140 x 224 design scaled by 2048 / 224, with strips left and right.
-    director()->getOpenGLView()->setFrameSize(1536, 2048);
-    director()->getOpenGLView()->setDesignResolutionSize(140, 224, ResolutionPolicy::ShowAll);
+    director()->getView()->setFrameSize(1536, 2048);
+    director()->getView()->setDesignResolutionSize(140, 224, ResolutionPolicy::ShowAll);
     std::vector<Vec2> seen;
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [&](Touch* t, Event*) {
@@ -339,7 +339,7 @@ TEST_F(TouchTest, TouchLocationsAreDesignUnitsFromFramePixels) {
     float left = (1536 - 140 * scale) / 2;
     // As the window hands on a finger: frame pixels, turned into design units by the view.
     auto touchAt = [&](EventTouch::EventCode code, Vec2 pixel) {
-        events()->dispatchTouch(code, 0, director()->getOpenGLView()->convertFrameToDesign(pixel), pixel);
+        events()->dispatchTouch(code, 0, director()->getView()->frameToDesign(pixel), pixel);
     };
     touchAt(EventTouch::EventCode::Began, Vec2(left, 2048));               // bottom left
     touchAt(EventTouch::EventCode::Ended, Vec2(left + 70 * scale, 1024));  // centre

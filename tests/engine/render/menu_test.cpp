@@ -10,7 +10,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
@@ -63,9 +63,9 @@ protected:
 
     void SetUp() override {
         Director* director = Director::getInstance();
-        engine::GLView* view = engine::GLView::createWithFrameSize("menu", {126, 224});
+        engine::View* view = engine::View::createWithFrameSize("menu", {126, 224});
         view->setDesignResolutionSize(126, 224, engine::ResolutionPolicy::ShowAll);
-        director->setOpenGLView(view);
+        director->setView(view);
         director->setClock(&clock);
         scene = engine::Scene::create();
         below = Catcher::create();

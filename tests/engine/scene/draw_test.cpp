@@ -39,8 +39,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         // 1536 x 2048 shows the 140 x 224 design at 2048 / 224, with 128-pixel strips at the sides.
-        director()->getOpenGLView()->setFrameSize(1536, 2048);
-        director()->getOpenGLView()->setDesignResolutionSize(140, 224, ResolutionPolicy::ShowAll);
+        director()->getView()->setFrameSize(1536, 2048);
+        director()->getView()->setDesignResolutionSize(140, 224, ResolutionPolicy::ShowAll);
         director()->setRenderer(&renderer);
     }
     void TearDown() override {
@@ -94,7 +94,7 @@ TEST_F(DrawTest, TransformMapsDesignUnitsToLetterboxedFramePixels) {
     EXPECT_NEAR(topRight.x, left + 10 * scale, 1e-2);
     EXPECT_NEAR(topRight.y, 2048 - 10 * scale, 1e-2);
     // The design's top right corner is the viewport's.
-    Vec2 corner = director()->convertToUI({140, 224});
+    Vec2 corner = director()->designToFrame({140, 224});
     EXPECT_NEAR(corner.x, 1536 - left, 1e-2);
     EXPECT_NEAR(corner.y, 0, 1e-2);
 }

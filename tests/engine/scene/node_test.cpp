@@ -265,15 +265,10 @@ TEST_F(NodeTest, CascadingMultipliesOpacityAndColourDownTheTree) {
     EXPECT_EQ(grandchild->getDisplayedOpacity(), 64);
 }
 
-TEST_F(NodeTest, UserDataAndRetainedUserObject) {
+TEST_F(NodeTest, UserDataIsKept) {
     Node* node = Node::create();
     node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
     EXPECT_EQ(reinterpret_cast<intptr_t>(node->getUserData()), -1);
-    Node* object = Node::create();
-    node->setUserObject(object);
-    EXPECT_EQ(object->getReferenceCount(), 2u);
-    node->setUserObject(nullptr);
-    EXPECT_EQ(object->getReferenceCount(), 1u);
 }
 
 TEST_F(NodeTest, SceneOfANodeIsItsRootScene) {

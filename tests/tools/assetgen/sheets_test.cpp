@@ -4,9 +4,13 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -337,14 +341,27 @@ TEST(LooseImages, WhitePixelAndMakersLogo) {
 }
 
 // Desktops take an icon from hicolor/NxN/ only when it really is N x N.
+Canvas loadIcon(int size) {
+  const std::string n = std::to_string(size);
+  Bytes png;
+  readFile(std::string(TAVOMI_TEST_ICON_DIR) + "/hicolor/" + n + "x" + n + "/apps/tavomi.png", png);
+  return decodePng(png);
+}
+
+// Alpha-weighted mean colour and mean alpha: the same picture at any size has about the same.
+std::array<double, 4> meanColour(const Canvas& c) {
+  double r = 0, g = 0, b = 0, a = 0;
+  for (const Rgba& p : c.pixels()) {
+    r += p.r * p.a;
+    g += p.g * p.a;
+    b += p.b * p.a;
+    a += p.a;
+  }
+  return {r / a, g / a, b / a, a / c.pixels().size()};
+}
+
 TEST(DesktopIcon, EverySizeIsTheSamePictureAtItsFolderSize) {
-  const auto load = [](int size) {
-    const std::string n = std::to_string(size);
-    Bytes png;
-    readFile(std::string(TAVOMI_TEST_ICON_DIR) + "/hicolor/" + n + "x" + n + "/apps/tavomi.png", png);
-    return decodePng(png);
-  };
-  const Canvas base = load(kIconSizes[0]);
+  const Canvas base = loadIcon(32);
   ASSERT_EQ(base.width(), 32);
   ASSERT_EQ(base.height(), 32);
   EXPECT_FALSE(base.at(0, 0).opaque());   // a rounded tile
@@ -352,12 +369,20 @@ TEST(DesktopIcon, EverySizeIsTheSamePictureAtItsFolderSize) {
   std::set<uint32_t> colours;
   for (const Rgba& p : base.pixels()) colours.insert(uint32_t(p.r) << 24 | p.g << 16 | p.b << 8 | p.a);
   EXPECT_GT(colours.size(), 8u);   // a fighter on the tile, not a flat square
+  const std::array<double, 4> baseMean = meanColour(base);
   for (int size : kIconSizes) {
     SCOPED_TRACE(size);
-    const Canvas icon = load(size);
+    const Canvas icon = loadIcon(size);
     ASSERT_EQ(icon.width(), size);
     ASSERT_EQ(icon.height(), size);
-    EXPECT_EQ(icon.pixels(), base.scaled(size / 32).pixels());
+    if (size % 32 == 0) {
+      EXPECT_EQ(icon.pixels(), base.scaled(size / 32).pixels());   // whole steps stay sharp
+      continue;
+    }
+    EXPECT_FALSE(icon.at(0, 0).opaque());
+    EXPECT_TRUE(icon.at(size / 2, size / 2).opaque());
+    const std::array<double, 4> mean = meanColour(icon);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(mean[i], baseMean[i], 3.0) << "channel " << i;
   }
 }
 
@@ -399,6 +424,22 @@ TEST(PageIcons, SizesFullBleedMaskableAndFavicon) {
   const uint32_t offset = ico[18] | ico[19] << 8 | ico[20] << 16 | uint32_t(ico[21]) << 24;
   ASSERT_EQ(offset + length, ico.size());
   EXPECT_EQ(decodePng(Bytes(ico.begin() + offset, ico.end())).pixels(), base.pixels());
+
+// The scalable icon paints exactly the 32-pixel drawing.
+TEST(DesktopIcon, ScalableIconPaintsTheSamePixels) {
+  std::ifstream in(std::string(TAVOMI_TEST_ICON_DIR) + "/hicolor/scalable/apps/tavomi.svg");
+  ASSERT_TRUE(in) << "no scalable icon";
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos);
+  Canvas painted(32, 32);
+  const std::regex rect(R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="1" fill="#([0-9a-f]{6})"/>)re");
+  int rects = 0;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it, ++rects) {
+    const Rgba c = rgb(uint32_t(std::stoul((*it)[4].str(), nullptr, 16)));
+    for (int i = 0; i < std::stoi((*it)[3].str()); ++i) painted.set(std::stoi((*it)[1].str()) + i, std::stoi((*it)[2].str()), c);
+  }
+  EXPECT_GT(rects, 32);
+  EXPECT_EQ(painted.pixels(), loadIcon(32).pixels());
 }
 
 }  // namespace

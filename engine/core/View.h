@@ -1,4 +1,4 @@
-// GLView: the rendering surface as the engine sees it: the frame (window or surface) size in
+// View: the rendering surface as the engine sees it: the frame (window or surface) size in
 // pixels, the design resolution the game lays out in, and the mapping between the two.
 //
 // With ResolutionPolicy::ShowAll the design rectangle is scaled uniformly by
@@ -16,24 +16,14 @@ namespace engine {
 
 enum class ResolutionPolicy { ShowAll };
 
-struct GLContextAttrs {
-    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
-    int depthBits = 24, stencilBits = 8;
-    int multisamplingCount = 0;
-};
-
-class GLView : public Ref {
+class View : public Ref {
 public:
     static constexpr float kDefaultFrameWidth = 720, kDefaultFrameHeight = 1280;
 
     // A view of the default frame size; the launcher sets the real one.
-    static GLView* create(const std::string& viewName);
-    static GLView* createWithFrameSize(const std::string& viewName, const Size& frameSize);
+    static View* create(const std::string& viewName);
+    static View* createWithFrameSize(const std::string& viewName, const Size& frameSize);
     bool init(const std::string& viewName, const Size& frameSize);
-
-    // Surface attributes asked for by the application before any view exists.
-    static void setGLContextAttrs(const GLContextAttrs& attrs);
-    static GLContextAttrs getGLContextAttrs();
 
     const std::string& getViewName() const { return viewName_; }
     void setFrameSize(float width, float height);
@@ -53,8 +43,8 @@ public:
 
     // Design units (y up) -> frame pixels (y down), and back.
     AffineTransform getDesignToFrameTransform() const;
-    Vec2 convertFrameToDesign(const Vec2& framePixel) const;
-    Vec2 convertDesignToFrame(const Vec2& designPoint) const;
+    Vec2 frameToDesign(const Vec2& framePixel) const;
+    Vec2 designToFrame(const Vec2& designPoint) const;
 
 private:
     void updateScale();

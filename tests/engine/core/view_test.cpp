@@ -1,11 +1,11 @@
-// GLView with the show-all policy, and the application object.
+// View with the show-all policy, and the application object.
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
+#include "engine/core/View.h"
 
 using namespace engine;
 
@@ -30,7 +30,7 @@ protected:
 
 TEST_P(ShowAllTest, ScalesUniformlyAndCentresTheDesign) {
     const ShowAllCase& c = GetParam();
-    GLView* view = GLView::createWithFrameSize("v", c.frame);
+    View* view = View::createWithFrameSize("v", c.frame);
     view->setDesignResolutionSize(c.design.width, c.design.height, ResolutionPolicy::ShowAll);
     EXPECT_EQ(view->getVisibleSize(), c.design);
     EXPECT_EQ(view->getVisibleOrigin(), Vec2(0, 0));
@@ -42,10 +42,10 @@ TEST_P(ShowAllTest, ScalesUniformlyAndCentresTheDesign) {
     EXPECT_NEAR(viewport.size.width, c.viewport.size.width, 1e-2);
     EXPECT_NEAR(viewport.size.height, c.viewport.size.height, 1e-2);
     // The viewport's top left pixel is the design's top left corner, and back.
-    Vec2 topLeft = view->convertFrameToDesign(viewport.origin);
+    Vec2 topLeft = view->frameToDesign(viewport.origin);
     EXPECT_NEAR(topLeft.x, 0, 1e-3);
     EXPECT_NEAR(topLeft.y, c.design.height, 1e-3);
-    Vec2 centre = view->convertDesignToFrame({c.design.width / 2, c.design.height / 2});
+    Vec2 centre = view->designToFrame({c.design.width / 2, c.design.height / 2});
     EXPECT_NEAR(centre.x, c.frame.width / 2, 1e-2);
     EXPECT_NEAR(centre.y, c.frame.height / 2, 1e-2);
 }
@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A landscape window: wide strips at the sides.
         ShowAllCase{{1280, 720}, {140, 224}, 720.0f / 224, {415, 0, 450, 720}}));
 
-TEST(GLViewTest, DesignDefaultsToTheFrameAndBadSizesAreRefused) {
-    GLView* view = GLView::create("v");
-    EXPECT_EQ(view->getFrameSize(), Size(GLView::kDefaultFrameWidth, GLView::kDefaultFrameHeight));
+TEST(ViewTest, DesignDefaultsToTheFrameAndBadSizesAreRefused) {
+    View* view = View::create("v");
+    EXPECT_EQ(view->getFrameSize(), Size(View::kDefaultFrameWidth, View::kDefaultFrameHeight));
     EXPECT_EQ(view->getDesignResolutionSize(), view->getFrameSize());
     EXPECT_FLOAT_EQ(view->getScaleX(), 1);
     view->setDesignResolutionSize(0, 224, ResolutionPolicy::ShowAll);
@@ -74,16 +74,6 @@ TEST(GLViewTest, DesignDefaultsToTheFrameAndBadSizesAreRefused) {
     EXPECT_EQ(view->getVisibleSize(), Size(126, 224));
     EXPECT_NEAR(view->getScaleX(), 360.0f / 126, 1e-4);
     AutoreleasePool::current().drain();
-}
-
-TEST(GLViewTest, ContextAttributesAreKept) {
-    GLContextAttrs attrs;
-    attrs.depthBits = 16;
-    attrs.multisamplingCount = 4;
-    GLView::setGLContextAttrs(attrs);
-    EXPECT_EQ(GLView::getGLContextAttrs().depthBits, 16);
-    EXPECT_EQ(GLView::getGLContextAttrs().multisamplingCount, 4);
-    GLView::setGLContextAttrs(GLContextAttrs());
 }
 
 class TestApp : public Application {
