@@ -10,7 +10,8 @@
 //  - steps, browser against native, both made as the headless launcher's `step` command makes
 //    them (a clock moved by hand, nothing drawn): on the title, and in a run of level 1 from its
 //    first prompt; each over enough steps that the browser's clock (0.1 ms) is far below them.
-// Prints the table; asserts nothing. Run: node tests/web/measure.mjs
+// Prints the table; asserts nothing. Run: node tests/web/measure.mjs (with --rows, the rows as
+// scripts/bench.sh gathers them instead: table-row, figure, ours, baseline, ratio, goal, met).
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -178,22 +179,27 @@ const gz = (name) => {
   return fs.existsSync(`${file}.gz`) ? fs.statSync(`${file}.gz`).size : fs.statSync(file).size;
 };
 const ms = (v) => `${v.toFixed(1)} ms`, us = (s) => `${(s * 1e6).toFixed(2)} us`, kib = (v) => `${(v / 1024).toFixed(0)} KiB`;
+// figure, ours, baseline (or '-'), ratio (or '-'), goal, met (true, false or null: no goal)
+const ratioRow = (figure, ours, base, format, limit) =>
+  [figure, format(ours), format(base), (ours / base).toFixed(2), limit === null ? '-' : `<= ${limit} x`,
+   limit === null ? null : ours / base <= limit];
 const rows = [
-  ['cold first frame, 10 Mbit/s 40 ms', ms(b('cold')), '≤ 1000 ms', b('cold') <= 1000],
-  ['bytes before the first frame (gzip)', kib(b('before')), '≤ 1024 KiB', b('before') <= 1024 * 1024],
-  ['warm start, offline, service worker', ms(b('warm')), '≤ 300 ms', b('warm') <= 300],
-  ['loopback first frame / native', `${ms(b('loopback'))} / ${ms(n('firstFrame'))} = ${(b('loopback') / n('firstFrame')).toFixed(2)} x`,
-   '≤ 4 x', b('loopback') / n('firstFrame') <= 4],
-  [`title step / native (${kSteps} steps)`, `${us(b('step'))} / ${us(n('step'))} = ${(b('step') / n('step')).toFixed(2)} x`,
-   '≤ 1.5 x', b('step') / n('step') <= 1.5],
-  [`play step / native (${kPlaySteps} steps)`, `${us(b('playStep'))} / ${us(n('playStep'))} = ${(b('playStep') / n('playStep')).toFixed(2)} x`,
-   '-', null],
-  ['tavomi.wasm / .data / .js (gzip)', `${kib(gz('tavomi.wasm'))} / ${kib(gz('tavomi.data'))} / ${kib(gz('tavomi.js'))}`, '-', null],
-  ['music, after the first frame', kib(build.late.reduce((sum, name) => sum + build.files[name].size, 0)), '-', null],
+  ['page: cold first frame, 10 Mbit/s 40 ms', ms(b('cold')), '-', '-', '<= 1000 ms', b('cold') <= 1000],
+  ['page: bytes before the first frame (gzip)', kib(b('before')), '-', '-', '<= 1024 KiB', b('before') <= 1024 * 1024],
+  ['page: warm start, offline, service worker', ms(b('warm')), '-', '-', '<= 300 ms', b('warm') <= 300],
+  ratioRow('page: loopback first frame (baseline: native)', b('loopback'), n('firstFrame'), ms, 4),
+  ratioRow(`page: title step, ${kSteps} steps (baseline: native)`, b('step'), n('step'), us, 1.5),
+  ratioRow(`page: play step, ${kPlaySteps} steps (baseline: native)`, b('playStep'), n('playStep'), us, null),
+  ['page: tavomi.wasm / .data / .js (gzip)', `${kib(gz('tavomi.wasm'))} / ${kib(gz('tavomi.data'))} / ${kib(gz('tavomi.js'))}`,
+   '-', '-', '-', null],
+  ['page: music, after the first frame', kib(build.late.reduce((sum, name) => sum + build.files[name].size, 0)), '-', '-', '-', null],
 ];
-const width = [0, 1, 2].map((c) => Math.max(...rows.map((r) => r[c].length), ['measure', 'value', 'goal'][c].length));
-const line = (cells) => `| ${cells.map((c, i) => c.padEnd(width[i])).join(' | ')} |`;
-console.log(`median of ${kLoads} turns, headless Chromium as a phone (${phone.width}x${phone.height} at ${phone.deviceScaleFactor}x)`);
-console.log(line(['measure', 'value', 'goal']) + ' met |');
-console.log(line(width.map((w) => '-'.repeat(w))) + ' --- |');
-for (const r of rows) console.log(line(r.slice(0, 3)) + ` ${r[3] === null ? '   ' : r[3] ? 'yes' : 'no '} |`);
+if (process.argv.includes('--rows')) {
+  for (const r of rows) console.log(['table-row', ...r.slice(0, 5), r[5] === null ? '-' : r[5] ? 'met' : 'NOT MET'].join('\t'));
+} else {
+  const head = ['figure', 'ours', 'baseline', 'ratio', 'goal', 'met'];
+  const cells = rows.map((r) => [...r.slice(0, 5), r[5] === null ? '-' : r[5] ? 'met' : 'NOT MET']);
+  const width = head.map((h, c) => Math.max(h.length, ...cells.map((r) => r[c].length)));
+  console.log(`median of ${kLoads} turns, headless Chromium as a phone (${phone.width}x${phone.height} at ${phone.deviceScaleFactor}x)`);
+  for (const r of [head, width.map((w) => '-'.repeat(w)), ...cells]) console.log(r.map((c, i) => c.padEnd(width[i])).join('  ').trimEnd());
+}
