@@ -424,6 +424,7 @@ TEST(PageIcons, SizesFullBleedMaskableAndFavicon) {
   const uint32_t offset = ico[18] | ico[19] << 8 | ico[20] << 16 | uint32_t(ico[21]) << 24;
   ASSERT_EQ(offset + length, ico.size());
   EXPECT_EQ(decodePng(Bytes(ico.begin() + offset, ico.end())).pixels(), base.pixels());
+}
 
 // The scalable icon paints exactly the 32-pixel drawing.
 TEST(DesktopIcon, ScalableIconPaintsTheSamePixels) {
