@@ -14,8 +14,8 @@ namespace {
 
 // Lives as long as the process: never destroyed at exit, where the engine it drives may
 // already be gone.
-std::shared_ptr<void>& gameApp() {
-    static auto* app = new std::shared_ptr<void>();
+std::unique_ptr<engine::Application>& gameApp() {
+    static auto* app = new std::unique_ptr<engine::Application>();
     return *app;
 }
 

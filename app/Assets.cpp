@@ -32,8 +32,3 @@ const char* const charframess[16][3] = {
 #undef TAVOMI_FIGHTER
 
 const char* const textrolls[7] = TAVOMI_CONTENT_TEXTROLLS;
-
-const char* const langKey[kLanguageCount] = {"ChineseTraditional", "English", "Japanese",
-                                             "Korean",             "Thai",    "Vietnamese"};
-const char* const langpng[kLanguageCount] = {"lang_ch.png", "lang_en.png", "lang_jp.png",
-                                             "lang_kr.png", "lang_th.png", "lang_vn.png"};

@@ -1,7 +1,9 @@
 // The shared resource names of the game: music, effects, sprite sheets, the fighter and rage
-// frames, the title's rolling credit lines and the per-language tables. Scene-only image names
+// frames and the title's rolling credit lines. Scene-only image names
 // stay with their scenes.
 #pragma once
+
+#include "app/Languages.h"   // per language: its column, flag and font
 
 // Music, all in "TavomiData/bgm/".
 extern const char* const music_title;
@@ -30,8 +32,3 @@ extern const char* const charframess[16][3];
 // The title's rolling credit lines.
 extern const char* const textrolls[7];
 
-// Per language, by the language index 0..5: traditional Chinese, English, Japanese, Korean,
-// Thai, Vietnamese. langKey names the language's column in "lang.csv"; langpng its button.
-constexpr int kLanguageCount = 6;
-extern const char* const langKey[kLanguageCount];
-extern const char* const langpng[kLanguageCount];

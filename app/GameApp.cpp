@@ -14,8 +14,6 @@
 
 namespace {
 
-GameData* g_gameData = nullptr;
-
 // Where the resources are: the loose folders under the resource root, and the archive over them.
 const char* const kSearchPaths[] = {"Data", "Data/TavomiData", "Data/fonts"};
 constexpr const char* kArchiveName = "Resources.zip";
@@ -75,22 +73,5 @@ void GameApp::applicationDidEnterBackground() { engine::Director::getInstance()-
 
 void GameApp::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
 
-// The start hook of the shell owns the one application object it gets from here.
-std::shared_ptr<void> CreateGameApp() { return std::make_shared<GameApp>(); }
-
-GameApp* runningGameApp() { return dynamic_cast<GameApp*>(engine::Application::getInstance()); }
-
-GameData* GameData::share() {
-    Create();
-    return g_gameData;
-}
-
-bool GameData::Create() {
-    if (!g_gameData) g_gameData = new GameData();
-    return true;
-}
-
-void GameData::Destroy() {
-    delete g_gameData;
-    g_gameData = nullptr;
-}
+// The shell owns the one application object it gets from here.
+std::unique_ptr<engine::Application> CreateGameApp() { return std::make_unique<GameApp>(); }

@@ -1,11 +1,12 @@
 // GameApp: the application object. It answers the engine's start-up questions, prepares the
 // display when launching has finished (design size, fixed 1/60 s steps, search paths, the
 // resource archive) and starts the logo scene; going to the background stops the frame loop,
-// coming back starts it again.
+// coming back starts it again. It holds the game context for as long as it lives.
 #pragma once
 
 #include <string>
 
+#include "app/GameContext.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Application.h"
 
@@ -15,6 +16,9 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+private:
+    GameContext game_;
 };
 
 // The design size for a frame of `frame` pixels: 120 wide and as tall as the frame's shape
@@ -25,13 +29,3 @@ engine::Size designSizeForFrame(const engine::Size& frame);
 // folder that is not empty. A shell checks it before it starts the game on a folder.
 bool holdsGameData(const std::string& root);
 
-// The running GameApp (made by the start hook through CreateGameApp), or null.
-GameApp* runningGameApp();
-
-// GameData: an empty placeholder singleton nothing in the game uses.
-class GameData {
-public:
-    static GameData* share();
-    static bool Create();
-    static void Destroy();
-};

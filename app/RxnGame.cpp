@@ -1,12 +1,9 @@
 #include "app/RxnGame.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <new>
+#include <cassert>
+#include <string>
 
-#include "app/Assets.h"
-#include "combat/RxnPlayLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/services/UserDefault.h"
@@ -15,64 +12,81 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture2D.h"
 #include "engine/scene/Transition.h"
-#include "scenes/RxnCreditLayer.h"
-#include "scenes/RxnDoorLayer.h"
-#include "scenes/RxnLevelLayer.h"
-#include "scenes/RxnPickCharLayer.h"
-#include "scenes/RxnTitleLayer.h"
 
 namespace {
 
-RxnGame* g_game = nullptr;
+GameState* g_state = nullptr;
 
-struct Key {
-    char text[16];
+constexpr RxnGameField kFields[kRxnGameFieldCount] = {
+    {"mode", offsetof(RxnGame, mode), 0, 0, 1, false},
+    {"level", offsetof(RxnGame, level), 0, 0, 4, false},
+    {"character", offsetof(RxnGame, character), 0, 0, 15, false},
+    {"pendingScore", offsetof(RxnGame, pendingScore), 0, 0, INT32_MAX, false},
+    {"lastScore", offsetof(RxnGame, lastScore), 0, 0, INT32_MAX, false},
+    {"lang", offsetof(RxnGame, lang), 0, 0, kLanguageCount - 1, true},
+    {"coin", offsetof(RxnGame, coin), 0, 0, INT32_MAX, true},
+    {"hisym", offsetof(RxnGame, hisym), 5, 0, INT32_MAX, true},
+    {"hichr", offsetof(RxnGame, hichr), 5, 0, INT32_MAX, true},
+    {"unlock", offsetof(RxnGame, unlock), 16, 0, 9, true},
 };
 
-Key key(const char* format, int index) {
-    Key k;
-    std::snprintf(k.text, sizeof k.text, format, index);
-    return k;
+// The stored key of an entry: the name, and the index of a table entry ("hisym3").
+std::string keyOf(const RxnGameField& field, int index) {
+    return field.count ? field.name + std::to_string(index) : field.name;
+}
+
+// What a first start holds: nothing, but the first fighter is owned from the start.
+int32_t firstStartValue(const RxnGameField& field, int index) {
+    return field.offset == offsetof(RxnGame, unlock) && index == 0 ? 1 : 0;
 }
 
 }  // namespace
 
-RxnGame* sharedGame() {
-    if (!g_game) {
-        // A plain record: zero every field, then read the stored ones.
-        RxnGame* game = static_cast<RxnGame*>(::operator new(sizeof(RxnGame)));
-        std::memset(static_cast<void*>(game), 0, sizeof(RxnGame));
-        game->load();
-        g_game = game;
-    }
-    return g_game;
+const RxnGameField (&rxnGameFields())[kRxnGameFieldCount] { return kFields; }
+
+void installGameState(GameState* state) { g_state = state; }
+
+void registerScene(GameScene scene, SceneBuilder build) {
+    if (g_state) g_state->builders[static_cast<int>(scene)] = build;
 }
 
-RxnGame* peekSharedGame() { return g_game; }
+RxnGame* sharedGame() {
+    if (!g_state) {
+        assert(!"sharedGame() with no game context");
+        engine::log("RxnGame: no game context holds a game state");
+        return nullptr;
+    }
+    if (!g_state->loaded) {
+        g_state->loaded = true;
+        g_state->record.load();
+    }
+    return &g_state->record;
+}
+
+RxnGame* peekSharedGame() { return g_state && g_state->loaded ? &g_state->record : nullptr; }
 
 void RxnGame::load() {
     engine::UserDefault* store = engine::UserDefault::getInstance();
-    for (int i = 0; i < 5; ++i) {
-        hisym[i] = store->getIntegerForKey(key("hisym%d", i).text, 0);
-        hichr[i] = store->getIntegerForKey(key("hichr%d", i).text, 0);
+    for (const RxnGameField& field : kFields) {
+        if (!field.stored) continue;
+        int32_t* slot = field.slot(*this);
+        for (int i = 0; i < std::max(field.count, 1); ++i) {
+            const int32_t fresh = firstStartValue(field, i);
+            const int32_t value = store->getIntegerForKey(keyOf(field, i).c_str(), fresh);
+            // The game never writes a value out of its field's range: one there is damage, and
+            // the first start's value is the one safe reading of it.
+            slot[i] = value < field.min || value > field.max ? fresh : value;
+        }
     }
-    for (int i = 0; i < 16; ++i) unlock[i] = store->getIntegerForKey(key("unlock%d", i).text, i == 0 ? 1 : 0);
-    coin = std::max(0, store->getIntegerForKey("coin", 0));
-    lang = store->getIntegerForKey("lang", 0);
-    // The game never writes a language past the last one; a stored value out of range is
-    // damage, and the default language is the one safe reading of it.
-    if (lang < 0 || lang >= kLanguageCount) lang = 0;
 }
 
 void RxnGame::save() {
     engine::UserDefault* store = engine::UserDefault::getInstance();
-    for (int i = 0; i < 5; ++i) {
-        store->setIntegerForKey(key("hisym%d", i).text, hisym[i]);
-        store->setIntegerForKey(key("hichr%d", i).text, hichr[i]);
+    for (const RxnGameField& field : kFields) {
+        if (!field.stored) continue;
+        const int32_t* slot = field.slot(*this);
+        for (int i = 0; i < std::max(field.count, 1); ++i) store->setIntegerForKey(keyOf(field, i).c_str(), slot[i]);
     }
-    for (int i = 0; i < 16; ++i) store->setIntegerForKey(key("unlock%d", i).text, unlock[i]);
-    store->setIntegerForKey("coin", coin);
-    store->setIntegerForKey("lang", lang);
     // The game plays on either way: the progress stays in memory and the next save point tries
     // again. The store has logged why.
     if (!store->flush()) engine::log("RxnGame: progress not saved; it is kept until the game ends");
@@ -91,23 +105,23 @@ int getunlockscore() {
     return owned < 4 ? 50 : owned < 8 ? 100 : 200;
 }
 
-void RxnGame::goBattle() {}
-void RxnGame::goBattleInfo() {}
-
 // --- navigation ---------------------------------------------------------------------------
 
 namespace {
 
 // Builds the scene's layer only once it is sure to be shown: building one runs its set-up (music,
 // banner), which a change that is refused must not do.
-template <typename TargetLayer>
-void goToLayer() {
+void goToScene(GameScene target) {
     // One way out of a scene: while a change is on its way, another is not even started.
-    if (engine::Director::getInstance()->isChangingScene()) return;
+    if (engine::Director::getInstance()->isChangingScene() || !g_state) return;
     // A scene that cannot be built must not strand the player: fall back to the title, and if
     // even that fails stay where we are, which is still a live screen.
-    engine::Layer* layer = TargetLayer::create();
-    if (!layer) layer = RxnTitleLayer::create();
+    auto build = [](GameScene scene) -> engine::Layer* {
+        SceneBuilder builder = g_state->builders[static_cast<int>(scene)];
+        return builder ? builder() : nullptr;
+    };
+    engine::Layer* layer = build(target);
+    if (!layer) layer = build(GameScene::Title);
     if (layer) RxnGame::goSceneWithLayer(layer);
 }
 
@@ -137,12 +151,12 @@ engine::Scene* RxnGame::goSceneWithLayer(engine::Layer* layer) {
     return scene;
 }
 
-void RxnGame::goTitle() { goToLayer<RxnTitleLayer>(); }
-void RxnGame::goCredit() { goToLayer<RxnCreditLayer>(); }
-void RxnGame::goPickChar() { goToLayer<RxnPickCharLayer>(); }
-void RxnGame::goPickLevel() { goToLayer<RxnLevelLayer>(); }
-void RxnGame::goPlay() { goToLayer<RxnPlayLayer>(); }
-void RxnGame::goDoor() { goToLayer<RxnDoorLayer>(); }
+void RxnGame::goTitle() { goToScene(GameScene::Title); }
+void RxnGame::goCredit() { goToScene(GameScene::Credit); }
+void RxnGame::goPickChar() { goToScene(GameScene::PickChar); }
+void RxnGame::goPickLevel() { goToScene(GameScene::PickLevel); }
+void RxnGame::goPlay() { goToScene(GameScene::Play); }
+void RxnGame::goDoor() { goToScene(GameScene::Door); }
 
 void RxnGame::ui_logo(engine::Node* parent, float scaleX, float scaleY, float x, float y, float anchorX,
                       float anchorY, bool antiAlias) {

@@ -3,10 +3,17 @@
 // The choices made on the way into a run (mode, fighter, level) and the last run's result live
 // in memory only; the language, the coins, the high scores and the fighter unlock counts are
 // stored settings, loaded on first use and written back by save() at exactly three points:
-// after a run is closed, after a door is bought, after a language is picked.
+// after a run is closed, after a door is bought, after a language is picked. One table,
+// rxnGameFields(), names every field: load, save, the launcher's `set` and `state` read it.
+//
+// The state knows no scene: the start-up registers a builder for each, and the navigation
+// builds through them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "app/Languages.h"
 
 namespace engine {
 class Node;
@@ -23,7 +30,7 @@ public:
     int32_t pendingScore;  // still to be counted up in the door scene
     int32_t lastScore;
     // Stored.
-    int32_t lang;          // 0..5, see langKey
+    int32_t lang;          // 0..5, an index of kLanguages
     int32_t coin;
     int32_t hisym[5];      // best score per level, X set
     int32_t hichr[5];      // best score per level, P set
@@ -48,14 +55,44 @@ public:
     void goPickLevel();
     void goPlay();
     void goDoor();
-    // The game has no battle mode: these do nothing.
-    void goBattle();
-    void goBattleInfo();
 };
 
-// The single instance, created zero-filled and loaded on the first call.
+// One field of the record: where it sits, how many entries (0: a plain value), the values the
+// game itself can hold there, and whether it is a stored setting (keys "coin", "hisym0", ...).
+struct RxnGameField {
+    const char* name;
+    size_t offset;
+    int count;
+    int32_t min, max;
+    bool stored;
+    int32_t* slot(RxnGame& game) const { return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(&game) + offset); }
+    const int32_t* slot(const RxnGame& game) const {
+        return reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(&game) + offset);
+    }
+};
+constexpr int kRxnGameFieldCount = 10;
+// In the record's order.
+const RxnGameField (&rxnGameFields())[kRxnGameFieldCount];
+
+// The scenes navigation reaches, each through the builder the start-up registered for it.
+enum class GameScene { Title, Credit, PickChar, PickLevel, Play, Door };
+constexpr int kGameSceneCount = 6;
+using SceneBuilder = engine::Layer* (*)();
+
+// What one run of the game holds: its record (zero until the first sharedGame() loads it) and
+// the scene builders. The game context makes one and installs it for as long as it lives.
+struct GameState {
+    RxnGame record{};
+    bool loaded = false;
+    SceneBuilder builders[kGameSceneCount] = {};
+};
+void installGameState(GameState* state);   // null: none
+void registerScene(GameScene scene, SceneBuilder build);
+
+// The record of the installed state, loaded on the first call. Asked with no state installed it
+// is a programming error: an assertion in a debug build, a log line and null otherwise.
 RxnGame* sharedGame();
-// The instance if it has been created, else null; for tools that must not trigger the load.
+// The record if it has been loaded, else null; for tools that must not trigger the load.
 RxnGame* peekSharedGame();
 
 // Coin price of the next door: 50 while fewer than 4 fighters are owned, 100 below 8, else 200.

@@ -1,32 +1,19 @@
 #include "combat/SceneActions.h"
 
+#include <memory>
+
 #include "engine/services/AudioEngine.h"
 #include "engine/scene/Node.h"
 
-SelfRemove* SelfRemove::create() { return engine::createWithInit<SelfRemove>(); }
-
-void SelfRemove::startWithTarget(engine::Node* target) {
-    ActionInstant::startWithTarget(target);
-    if (target) target->removeFromParentAndCleanup(true);
-}
-
-ActionCallBack* ActionCallBack::create(engine::Ref* holder, std::function<void()> onStart) {
-    return engine::createWithInit<ActionCallBack>(holder, std::move(onStart));
-}
-
-bool ActionCallBack::init(engine::Ref* holder, std::function<void()> onStart) {
-    onStart_ = std::move(onStart);
-    holder_ = holder;
-    engine::safeRetain(holder_);
-    return true;
-}
-
-ActionCallBack::~ActionCallBack() { engine::safeRelease(holder_); }
-
-void ActionCallBack::startWithTarget(engine::Node* target) {
-    ActionInstant::startWithTarget(target);
-    // Every caller passes a callable; an empty one is skipped rather than thrown at the game.
-    if (onStart_) onStart_();
+engine::CallFunc* ActionCallBack::create(engine::Ref* holder, std::function<void()> onStart) {
+    // The call owns a reference to the holder, dropped when the action (and with it the call)
+    // is destroyed.
+    engine::safeRetain(holder);
+    std::shared_ptr<engine::Ref> kept(holder, [](engine::Ref* ref) { engine::safeRelease(ref); });
+    return engine::CallFunc::create([kept, onStart = std::move(onStart)] {
+        // Every caller passes a callable; an empty one is skipped rather than thrown at the game.
+        if (onStart) onStart();
+    });
 }
 
 ActionSfx* ActionSfx::create(const char* sfxPath) { return engine::createWithInit<ActionSfx>(sfxPath); }

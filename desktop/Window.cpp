@@ -10,19 +10,28 @@
 #include <vector>
 
 #include "desktop/DesktopSettings.h"
-#include "shell/Gamepads.h"
-#include "shell/Launcher.h"
-#include "shell/Recorder.h"
 #include "desktop/ScreenshotWriter.h"
-#include "shell/SdlInput.h"
 #include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
+#include "shell/Gamepads.h"
+#include "shell/Launcher.h"
+#include "shell/Recorder.h"
+#include "shell/SdlInput.h"
 
 namespace desktop {
+
+using shell::Control;
+using shell::FrameClock;
+using shell::Gamepads;
+using shell::Launcher;
+using shell::Options;
+using shell::Recorder;
+using shell::SdlInput;
+
 namespace {
 
 // The window's own keys: the game never hears them, and a recording holds none of them.
@@ -99,7 +108,7 @@ private:
         followWindowSize();
         launcher_.runFrame();
         if (firstFrameOnly_ && engine::Director::getInstance()->isAnimating()) {
-            printFirstFrameTime();   // presented by the frame just run
+            shell::printFirstFrameTime();   // presented by the frame just run
             running_ = false;
             return;
         }
@@ -259,7 +268,7 @@ SDL_Window* openWindow(const Options& options, const DesktopSettings& settings) 
 // The game in a window on a started SDL: every engine service lives exactly as long as this.
 int playInWindow(const Options& options, std::ofstream& recording) {
     engine::EngineContext engine;
-    const std::string folder = useUserFolder(options);
+    const std::string folder = shell::useUserFolder(options);
     const std::string settingsPath = folder + DesktopSettings::kFileName;
     const DesktopSettings remembered = loadDesktopSettings(settingsPath);
     SDL_Window* window = openWindow(options, remembered);

@@ -11,6 +11,6 @@ namespace desktop {
 
 // Returns the process exit status; 1 with one line on stderr when there is no display, 2 when
 // the recording cannot be written.
-int runWindow(const Options& options);
+int runWindow(const shell::Options& options);
 
 }  // namespace desktop

@@ -88,6 +88,12 @@ void reapBrowserOpeners() {
 
 void setClock(Clock clock) { g_clock = clock ? clock : wallClock; }
 
+void resetBridge() {
+    lastInterstitialTime = 0;
+    g_clock = wallClock;
+    JniHelper::takeCallRecords();
+}
+
 void onCreate() {
     call("onGameCenterInit", "()V");
     call("onAdmobInit", "(IIZ)V", {8, 0, false});

@@ -43,6 +43,10 @@ void setClock(Clock clock);
 // {"method":"onAdmobVisibled","sig":"(Z)V","args":[true]}. The Chartboost signature is masked.
 std::vector<std::string> takeCallLog();
 
+// Back to the state at load: no interstitial time, the wall clock, an empty call log. The game
+// context does this when it starts and when it ends.
+void resetBridge();
+
 // Desktop stand-in for the shell's browser: hands an http(s) address to xdg-open as a single
 // argument (no shell). False when the address is not http(s), when TAVOMI_NO_BROWSER is set
 // (to anything but "" or "0"), or when xdg-open cannot be started. In a browser page the address

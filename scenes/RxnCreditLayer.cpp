@@ -69,8 +69,7 @@ void RxnCreditLayer::onEnter() {
 
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const float W = visible.width, H = visible.height;
-    const float q = (H - 190) / 4;
-    const float m = (H - 190) / 2;
+    const auto [m, q] = playfieldMargins();
 
     for (int i = 0; i < kLineCount; ++i) {
         const LineStyle& style = kLineStyles[i];

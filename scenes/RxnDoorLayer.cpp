@@ -4,6 +4,7 @@
 
 #include "app/Assets.h"
 #include "app/RxnGame.h"
+#include "app/SaturatingSum.h"
 #include "combat/RxnChar.h"
 #include "combat/SceneActions.h"
 #include "engine/actions/Actions.h"
@@ -72,7 +73,7 @@ void RxnDoorLayer::onEnter() {
     RxnGame* game = sharedGame();
     const engine::Size visible = visibleSize();
     const float W = visible.width, H = visible.height;
-    const float m = (H - 190) * 0.5f, q = m * 0.5f;
+    const auto [m, q] = playfieldMargins();
 
     pointsLeft = 0;
     doorCost = getunlockscore();
@@ -216,7 +217,7 @@ void RxnDoorLayer::update(float dt) {
                      : pointsLeft > 50  ? 3
                                         : 1;
     pointsLeft -= step;
-    progress += step;
+    progress = saturatingAdd(progress, step);
     PlaySfx(sfx_click);
     setProgress(progress, doorCost);
     if (countLabel) countLabel->setString(int2str(pointsLeft, "%d"));
@@ -318,7 +319,7 @@ void RxnDoorLayer::addExitButton(const char* key, float x, Handler handler, Butt
     addChild(button);
     button->setScale(0, 1);
     button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    button->setPosition(x, (visibleSize().height - 190) * 0.5f + 30);
+    button->setPosition(x, playfieldMargins().m + 30);
     button->runAction(engine::ScaleTo::create(0.1f, 1, 1));
     button->setCallback(XTouchUpInside,
                         [this, handler](engine::Ref* sender, XControlEvent kind) { (this->*handler)(sender, kind); });

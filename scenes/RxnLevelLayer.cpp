@@ -34,7 +34,7 @@ void RxnLevelLayer::onEnter() {
 
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const float W = visible.width, H = visible.height;
-    const float m = (H - 190) / 2;
+    const float m = playfieldMargins().m;
 
     if (engine::Sprite* backdrop = createSharpBox(W, H, 0, 0, 0, 0, 96, 160, 200, 255)) addChild(backdrop);
 

@@ -48,7 +48,7 @@ bool RxnPickCharLayer::init() {
 
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const float W = visible.width, H = visible.height;
-    const float m = (H - 190) / 2;
+    const float m = playfieldMargins().m;
 
     if (engine::Sprite* backdrop = createSharpBox(W, H, 0, 0, 0, 0, 200, 180, 120, 255)) addChild(backdrop);
 

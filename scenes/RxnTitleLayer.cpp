@@ -1,6 +1,7 @@
 #include "scenes/RxnTitleLayer.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "app/Assets.h"
 #include "app/RxnGame.h"
@@ -24,7 +25,7 @@ SimpleButton::Callback RxnTitleLayer::bind(Handler handler) {
 }
 
 SimpleButton* RxnTitleLayer::addSpriteButton(engine::Node* parent, const char* frameName, float x, float y,
-                                             Handler handler) {
+                                             SimpleButton::Callback onRelease) {
     SimpleButton* button = SimpleButton::create();
     engine::Sprite* face = engine::Sprite::createWithSpriteFrameName(frameName);
     if (!button) return nullptr;
@@ -39,7 +40,7 @@ SimpleButton* RxnTitleLayer::addSpriteButton(engine::Node* parent, const char* f
     button->setScale(1.0f, 1.0f);
     button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     button->setPosition(x, y);
-    button->setCallback(XTouchUpInside, bind(handler));
+    button->setCallback(XTouchUpInside, std::move(onRelease));
     return button;
 }
 
@@ -49,13 +50,13 @@ bool RxnTitleLayer::init() {
     const int L = sharedGame()->lang;
 
     LocalizedString* texts = LocalizedString::Share();
-    texts->SetLocalized(langKey[L]);
+    texts->SetLocalized(kLanguages[L].langKey);
     SetFont(texts->GetString("FontName", -1).c_str());
     SwitchBgm(music_title);
 
     engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const float W = visible.width, H = visible.height;
-    const float q = (H - 190) * 0.5f * 0.5f;
+    const float q = playfieldMargins().q;
 
     cacheSpriteFrame(tpnametitle);
     if (engine::Sprite* backdrop = createSharpBox(W, H, 0, 0, 0, 0, 128, 255, 192, 255)) addChild(backdrop);
@@ -91,8 +92,8 @@ bool RxnTitleLayer::init() {
         button->setPosition(0.5f * W, b.y);
         button->setCallback(XTouchUpInside, bind(b.handler));
     }
-    addSpriteButton(mainMenu, "btn_rank.png", W - 14, q + 18, &RxnTitleLayer::onPressBtnRank);
-    addSpriteButton(mainMenu, langpng[L], 14, q + 18, &RxnTitleLayer::onPressBtnLang);
+    addSpriteButton(mainMenu, "btn_rank.png", W - 14, q + 18, bind(&RxnTitleLayer::onPressBtnRank));
+    addSpriteButton(mainMenu, kLanguages[L].langpng, 14, q + 18, bind(&RxnTitleLayer::onPressBtnLang));
 
     modeMenu = engine::Node::create();
     addChild(modeMenu);
@@ -105,13 +106,12 @@ bool RxnTitleLayer::init() {
     langMenu->setScale(1.0f, 1.0f);
     langMenu->setAnchorPoint(engine::Vec2(0, 0));
     langMenu->setPosition(0, 0);
-    const Handler flagHandlers[kLanguageCount] = {
-        &RxnTitleLayer::onPressBtnLang0, &RxnTitleLayer::onPressBtnLang1, &RxnTitleLayer::onPressBtnLang2,
-        &RxnTitleLayer::onPressBtnLang3, &RxnTitleLayer::onPressBtnLang4, &RxnTitleLayer::onPressBtnLang5,
-    };
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c)
-            addSpriteButton(langMenu, langpng[c + 3 * r], 0.5f * W + 32 * c - 32, q + 75 - 25 * r, flagHandlers[c + 3 * r]);
+    // The flags in rows of three, in the table's order, from the top.
+    for (int index = 0; index < kLanguageCount; ++index) {
+        const int c = index % 3, r = index / 3;
+        addSpriteButton(langMenu, kLanguages[index].langpng, 0.5f * W + 32 * c - 32, q + 75 - 25 * r,
+                        [this, index](engine::Ref*, XControlEvent) { onPressLang(index); });
+    }
     langMenu->setVisible(false);
     langMenuOpen = false;
 
@@ -174,13 +174,6 @@ void RxnTitleLayer::onPressBtnLang(engine::Ref*, XControlEvent) {
     if (langMenu) langMenu->setVisible(langMenuOpen);
 }
 
-void RxnTitleLayer::onPressBtnLang0(engine::Ref*, XControlEvent) { onPressLang(0); }
-void RxnTitleLayer::onPressBtnLang1(engine::Ref*, XControlEvent) { onPressLang(1); }
-void RxnTitleLayer::onPressBtnLang2(engine::Ref*, XControlEvent) { onPressLang(2); }
-void RxnTitleLayer::onPressBtnLang3(engine::Ref*, XControlEvent) { onPressLang(3); }
-void RxnTitleLayer::onPressBtnLang4(engine::Ref*, XControlEvent) { onPressLang(4); }
-void RxnTitleLayer::onPressBtnLang5(engine::Ref*, XControlEvent) { onPressLang(5); }
-
 void RxnTitleLayer::onPressBtnSoloMode(engine::Ref*, XControlEvent) {
     PlaySfx(sfx_click);
     if (mainMenu) mainMenu->setVisible(false);
@@ -201,7 +194,7 @@ void RxnTitleLayer::onPressLang(int index) {
     RxnGame* game = sharedGame();
     game->lang = index;
     LocalizedString* texts = LocalizedString::Share();
-    texts->SetLocalized(langKey[game->lang]);
+    texts->SetLocalized(kLanguages[game->lang].langKey);
     SetFont(texts->GetString("FontName", -1).c_str());
     game->save();
     game->goTitle();

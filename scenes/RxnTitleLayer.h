@@ -24,12 +24,6 @@ public:
     void onPressBtn3(engine::Ref* sender, XControlEvent kind);      // credits
     void onPressBtnRank(engine::Ref* sender, XControlEvent kind);   // leaderboard
     void onPressBtnLang(engine::Ref* sender, XControlEvent kind);   // opens the language grid
-    void onPressBtnLang0(engine::Ref* sender, XControlEvent kind);
-    void onPressBtnLang1(engine::Ref* sender, XControlEvent kind);
-    void onPressBtnLang2(engine::Ref* sender, XControlEvent kind);
-    void onPressBtnLang3(engine::Ref* sender, XControlEvent kind);
-    void onPressBtnLang4(engine::Ref* sender, XControlEvent kind);
-    void onPressBtnLang5(engine::Ref* sender, XControlEvent kind);
     // No button calls these three.
     void onPressBtnSoloMode(engine::Ref* sender, XControlEvent kind);
     void onPressBtnBackTopmenu(engine::Ref* sender, XControlEvent kind);
@@ -44,7 +38,8 @@ public:
 
 private:
     using Handler = void (RxnTitleLayer::*)(engine::Ref*, XControlEvent);
-    SimpleButton* addSpriteButton(engine::Node* parent, const char* frameName, float x, float y, Handler handler);
+    SimpleButton* addSpriteButton(engine::Node* parent, const char* frameName, float x, float y,
+                                  SimpleButton::Callback onRelease);
     SimpleButton::Callback bind(Handler handler);
 
     engine::Label* textRoll = nullptr;

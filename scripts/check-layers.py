@@ -4,8 +4,10 @@
 Asks CMake for the target graph of a configured build tree (cmake --graphviz) and fails, naming
 the path, when a target reaches one it must not (through any chain of links), or when the
 targets link in a cycle. The layers, bottom up: the engine core; the engine's backends; the
-game's libraries; the shells (desktop, android, web) on top. Tests, benchmarks, fuzz targets and
-tools stand beside them and may link anything.
+game's libraries; the shell core; the shells (desktop, android, web) on top, side by side.
+Within the game, one way: the state, the fighter, then the play scene and the menus side by
+side, then the start-up. Tests, benchmarks, fuzz targets and tools stand beside them and may
+link anything.
 """
 import os
 import re
@@ -13,9 +15,14 @@ import subprocess
 import sys
 
 ENGINE = {"tavomi_engine"}
-GAME = {"tavomi_game", "tavomi_ui", "tavomi_text", "tavomi_platform", "tavomi_store",
-        "tavomi_online", "tavomi_nakama"}
-SHELLS = {"tavomi_shell", "tavomi_desktop", "tavomi", "tavomi_android_glue", "tavomi_web"}
+STATE, FIGHTER, PLAY, MENUS, STARTUP = ("tavomi_game_state", "tavomi_fighter", "tavomi_play",
+                                        "tavomi_menus", "tavomi_game")
+GAME = {STATE, FIGHTER, PLAY, MENUS, STARTUP, "tavomi_ui", "tavomi_text", "tavomi_platform",
+        "tavomi_store", "tavomi_online", "tavomi_nakama"}
+# Each shell's targets, by shell; every shell links the shell core and no other shell.
+SHELL_CORE = "tavomi_shell"
+SHELL_OF = {"tavomi_desktop": "desktop", "tavomi": "desktop", "tavomi_android_glue": "android",
+            "tavomi_web_links": "web", "tavomi_web": "web"}
 SDL_AND_FONTS = re.compile(r"^(PkgConfig::(SDL2\w*|FONTCONFIG)|SDL2\w*)$")
 JNI = re.compile(r"^JNI\b")
 
@@ -25,7 +32,12 @@ def is_backend(name):
 
 
 def is_shell(name):
-    return name in SHELLS
+    return name == SHELL_CORE or name in SHELL_OF
+
+
+def other_shell(who):
+    """Whether a target belongs to a shell other than who's own (the core belongs to none)."""
+    return lambda t: t in SHELL_OF and SHELL_OF[t] != SHELL_OF.get(who)
 
 
 def is_library(name):
@@ -41,8 +53,18 @@ RULES = [
     (lambda t: t in GAME, lambda t: is_backend(t) or SDL_AND_FONTS.match(t),
      "the game draws, plays and reads through the engine only"),
     (is_library, is_shell, "no library builds on a shell"),
-    (lambda t: t == "tavomi_android_glue", lambda t: t == "tavomi_desktop",
-     "the shells stand side by side"),
+    (lambda t: t == STATE, lambda t: t in {FIGHTER, PLAY, MENUS, STARTUP},
+     "the game state knows no scene: the start-up registers their builders"),
+    (lambda t: t == FIGHTER, lambda t: t in {PLAY, MENUS, STARTUP},
+     "the fighter knows none of the scenes that show it"),
+    (lambda t: t == PLAY, lambda t: t in {MENUS, STARTUP},
+     "the play scene sees no menu: it leaves through the navigation"),
+    (lambda t: t == MENUS, lambda t: t in {PLAY, STARTUP},
+     "the menus see no play scene: they start a run through the navigation"),
+]
+# Shell rules take the target itself: what it must not reach depends on whose it is.
+SHELL_RULES = [
+    (is_shell, other_shell, "no shell links another shell; they share the shell core"),
 ]
 
 
@@ -105,11 +127,16 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: check-layers.py BUILD_DIR")
     graph = read_graph(sys.argv[1])
+    # With the NDK's toolchain, tavomi is the phone's libtavomi.so, not the desktop launcher.
+    if "tavomi_android_glue" in graph.get("tavomi", ()):
+        SHELL_OF["tavomi"] = "android"
     problems = []
     if "tavomi_engine" not in graph:
         problems.append("no tavomi_engine in the graph: is this a configured build tree?")
-    for who, forbidden, why in RULES:
+    rules = [(who, lambda _target, f=forbidden: f, why) for who, forbidden, why in RULES]
+    for who, forbidden_for, why in rules + SHELL_RULES:
         for target in sorted(t for t in graph if who(t)):
+            forbidden = forbidden_for(target)
             for reached, path in sorted(paths_from(graph, target).items()):
                 if reached != target and forbidden(reached):
                     problems.append(f"{' -> '.join(path)}: {why}")

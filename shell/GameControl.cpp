@@ -4,7 +4,7 @@
 
 #include "app/RxnGame.h"
 
-namespace desktop {
+namespace shell {
 
 bool goToScene(const std::string& name) {
     RxnGame* game = sharedGame();
@@ -24,46 +24,21 @@ bool goToScene(const std::string& name) {
     return false;
 }
 
-namespace {
-
-struct Field {
-    const char* name;
-    int32_t* slot;
-    int count;       // 0: a plain field
-    int min, max;    // the values the game itself can hold there
-    bool stored;     // kept in the stored settings
-};
-
-std::vector<Field> fieldsOf(RxnGame* game) {
-    return {
-        {"mode", &game->mode, 0, 0, 1, false},
-        {"level", &game->level, 0, 0, 4, false},
-        {"character", &game->character, 0, 0, 15, false},
-        {"pendingScore", &game->pendingScore, 0, 0, INT32_MAX, false},
-        {"lastScore", &game->lastScore, 0, 0, INT32_MAX, false},
-        {"lang", &game->lang, 0, 0, 5, true},
-        {"coin", &game->coin, 0, 0, INT32_MAX, true},
-        {"hisym", game->hisym, 5, 0, INT32_MAX, true},
-        {"hichr", game->hichr, 5, 0, INT32_MAX, true},
-        {"unlock", game->unlock, 16, 0, 9, true},
-    };
-}
-
-}  // namespace
-
 std::vector<std::string> storedFieldSetLines() {
     std::vector<std::string> lines;
-    for (const Field& f : fieldsOf(sharedGame())) {
+    const RxnGame& game = *sharedGame();
+    for (const RxnGameField& f : rxnGameFields()) {
         if (!f.stored) continue;
-        if (f.count == 0) lines.push_back("set " + std::string(f.name) + " " + std::to_string(*f.slot));
+        const int32_t* slot = f.slot(game);
+        if (f.count == 0) lines.push_back("set " + std::string(f.name) + " " + std::to_string(*slot));
         for (int i = 0; i < f.count; ++i)
-            lines.push_back("set " + std::string(f.name) + " " + std::to_string(i) + " " + std::to_string(f.slot[i]));
+            lines.push_back("set " + std::string(f.name) + " " + std::to_string(i) + " " + std::to_string(slot[i]));
     }
     return lines;
 }
 
 bool setGameField(const std::string& field, int index, int value, std::string& error) {
-    for (const Field& f : fieldsOf(sharedGame())) {
+    for (const RxnGameField& f : rxnGameFields()) {
         if (field != f.name) continue;
         if ((f.count == 0) != (index < 0) || (f.count > 0 && index >= f.count)) {
             error = f.count ? "'" + field + "' needs an index 0.." + std::to_string(f.count - 1)
@@ -74,11 +49,11 @@ bool setGameField(const std::string& field, int index, int value, std::string& e
             error = "'" + field + "' holds " + std::to_string(f.min) + ".." + std::to_string(f.max);
             return false;
         }
-        f.slot[f.count ? index : 0] = value;
+        f.slot(*sharedGame())[f.count ? index : 0] = value;
         return true;
     }
     error = "unknown field '" + field + "'";
     return false;
 }
 
-}  // namespace desktop
+}  // namespace shell

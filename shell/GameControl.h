@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace shell {
 
 // "title", "credit", "pickchar", "picklevel", "play", "door". False for any other name.
 bool goToScene(const std::string& name);
@@ -19,4 +19,4 @@ bool setGameField(const std::string& field, int index, int value, std::string& e
 // scores, the unlocks) as they are now, one table entry a line: how a recording begins.
 std::vector<std::string> storedFieldSetLines();
 
-}  // namespace desktop
+}  // namespace shell

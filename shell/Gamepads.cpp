@@ -1,6 +1,8 @@
 #include "shell/Gamepads.h"
 
-namespace desktop {
+namespace shell {
+
+using shell::Control;
 
 Control controlForPadButton(Uint8 button) {
     switch (button) {
@@ -56,4 +58,4 @@ bool Gamepads::handle(const SDL_Event& event, const Press& press) {
     }
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -11,14 +11,14 @@
 
 #include "shell/Launcher.h"
 
-namespace desktop {
+namespace shell {
 
 // What a pad's button does: A, B, X, Y, the d-pad as the arrows, Back and Start as Back.
-Control controlForPadButton(Uint8 button);
+shell::Control controlForPadButton(Uint8 button);
 
 class Gamepads {
 public:
-    using Press = std::function<void(Control control, bool down)>;
+    using Press = std::function<void(shell::Control control, bool down)>;
 
     Gamepads() = default;
     ~Gamepads();   // closes every pad still open
@@ -38,4 +38,4 @@ private:
     std::map<SDL_JoystickID, Pad> pads_;
 };
 
-}  // namespace desktop
+}  // namespace shell

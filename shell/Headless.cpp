@@ -7,10 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/GameControl.h"
-#include "shell/Launcher.h"
-#include "shell/SceneDump.h"
-#include "shell/Script.h"
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
@@ -19,8 +15,12 @@
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/ObjCalls.h"
+#include "shell/GameControl.h"
+#include "shell/Launcher.h"
+#include "shell/SceneDump.h"
+#include "shell/Script.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 class HeadlessSession {
@@ -204,4 +204,4 @@ int runHeadless(const Options& options, std::istream& script) {
     return 0;
 }
 
-}  // namespace desktop
+}  // namespace shell

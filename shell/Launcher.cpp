@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "android/AndroidMain.h"
-#include "app/GameApp.h"
 #include "engine/base/Log.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/View.h"
-#include "engine/services/FileUtils.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
+#include "engine/services/FileUtils.h"
 #include "ui/SimpleButton.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 using Key = engine::EventKeyboard::KeyCode;
@@ -123,15 +122,15 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     files->setDefaultResourceRootPath(options_.dataDir.empty() ? defaultDataDir() : options_.dataDir);
     useUserFolder(options_);
 
-    // The phone's start hook, as on the phone: it makes the one GameApp.
+    // Started as the phone's start hook starts it, with the hook's line.
     engine::setDebugLogging(options_.verbose);
-    AndroidAppInit(nullptr);
-    GameApp* app = runningGameApp();
+    engine::logDebug("D/main: AndroidAppInit");
+    app_ = CreateGameApp();
     engine::Director* director = engine::Director::getInstance();
     director->setView(engine::View::createWithFrameSize(
         "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
     director->setRenderer(renderer);
-    app->applicationDidFinishLaunching();
+    app_->applicationDidFinishLaunching();
     booted_ = true;
 }
 
@@ -211,7 +210,7 @@ void Launcher::runFrame() {
 }
 
 void Launcher::enterBackground() {
-    if (GameApp* app = runningGameApp()) app->applicationDidEnterBackground();
+    if (app_) app_->applicationDidEnterBackground();
     if (!pausedCue_) {
         pausedCue_ = PausedCue::create();
         engine::safeRetain(pausedCue_);
@@ -224,7 +223,7 @@ void Launcher::enterBackground() {
 
 void Launcher::enterForeground() {
     engine::Director::getInstance()->setOverlay(nullptr);
-    if (GameApp* app = runningGameApp()) app->applicationWillEnterForeground();
+    if (app_) app_->applicationWillEnterForeground();
 }
 
 void Launcher::resizeFrame(int width, int height) {
@@ -232,4 +231,4 @@ void Launcher::resizeFrame(int width, int height) {
         view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
 }
 
-}  // namespace desktop
+}  // namespace shell

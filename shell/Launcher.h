@@ -1,23 +1,25 @@
-// Launcher: starts the game on the desktop the way the phone's start hook does, and turns the
-// desktop's input into the game's: the mouse (or a script) is the finger; keys and gamepad
+// Launcher: starts the game in any shell the way the phone's start hook does, and turns the
+// shell's input into the game's: the mouse (or a script) is the finger; keys and gamepad
 // buttons press the on-screen answer and back buttons, and on the menu screens move a focus
 // frame between the buttons and press the framed one.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "engine/base/Geometry.h"
+#include "engine/core/Event.h"
 #include "shell/MenuFocus.h"
 #include "shell/Options.h"
 #include "shell/PausedCue.h"
-#include "engine/base/Geometry.h"
-#include "engine/core/Event.h"
 
 namespace engine {
+class Application;
 class View;
 class Renderer;
 }
 
-namespace desktop {
+namespace shell {
 
 // A key or gamepad button, by what it does. On the play scene A, B, X, Y and the arrows (by the
 // buttons' places: down A, right B, left X, up Y) press the answer buttons; on every other
@@ -39,8 +41,9 @@ public:
     explicit Launcher(const Options& options);
     ~Launcher();
 
-    // Points the file utility at the data and user folders, creates the application, its view
-    // with the given frame size and `renderer` (may be null), and launches it.
+    // Points the file utility at the data and user folders, creates the application (this
+    // launcher's, ended with it), its view with the given frame size and `renderer` (may be
+    // null), and launches it.
     void boot(int frameWidth, int frameHeight, engine::Renderer* renderer);
     bool booted() const { return booted_; }
 
@@ -77,6 +80,7 @@ private:
     void letGo(Control control);
 
     Options options_;
+    std::unique_ptr<engine::Application> app_;   // ends after the director's reset
     bool booted_ = false;
     MenuFocus focus_;
     PausedCue* pausedCue_ = nullptr;   // retained once made
@@ -93,4 +97,4 @@ std::string defaultDataDir();
 // returns that folder with a trailing "/" (without --user-dir the writable folder's default).
 std::string useUserFolder(const Options& options);
 
-}  // namespace desktop
+}  // namespace shell

@@ -5,7 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "ui/SimpleButton.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 constexpr float kAcrossWeight = 3.0f;
@@ -131,4 +131,4 @@ void MenuFocus::move(FocusMove move) {
     if (next >= 0) frame_->frame(buttons[static_cast<size_t>(next)]);
 }
 
-}  // namespace desktop
+}  // namespace shell

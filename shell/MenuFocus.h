@@ -11,7 +11,7 @@
 
 class SimpleButton;
 
-namespace desktop {
+namespace shell {
 
 enum class FocusMove { Left, Right, Up, Down };
 
@@ -58,4 +58,4 @@ private:
     FocusFrame* frame_ = nullptr;   // retained
 };
 
-}  // namespace desktop
+}  // namespace shell

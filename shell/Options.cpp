@@ -9,7 +9,7 @@
 
 #include "shell/Script.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 bool parseSize(const char* text, int& out) {
@@ -113,4 +113,4 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     return true;
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace desktop {
+namespace shell {
 
 struct Options {
     bool help = false;
@@ -28,4 +28,4 @@ const char* versionText();   // "Tavomi " and the project's version, one line
 // (CLOCK_MONOTONIC, the clock a parent that started us can read too).
 void printFirstFrameTime();
 
-}  // namespace desktop
+}  // namespace shell

@@ -4,7 +4,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 
-namespace desktop {
+namespace shell {
 
 PausedCue* PausedCue::create() { return engine::createWithInit<PausedCue>(); }
 
@@ -24,4 +24,4 @@ bool PausedCue::init() {
     return true;
 }
 
-}  // namespace desktop
+}  // namespace shell

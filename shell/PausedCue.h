@@ -5,7 +5,7 @@
 
 #include "engine/scene/Node.h"
 
-namespace desktop {
+namespace shell {
 
 class PausedCue : public engine::Node {
 public:
@@ -15,4 +15,4 @@ public:
     bool init() override;
 };
 
-}  // namespace desktop
+}  // namespace shell

@@ -8,7 +8,7 @@
 #include "shell/SceneDump.h"
 #include "shell/Script.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 // Nine digits: enough for every float to read back as itself.
@@ -65,4 +65,4 @@ bool Recorder::end() {
     return static_cast<bool>(out_);
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -10,11 +10,11 @@
 
 #include <ostream>
 
-#include "shell/Launcher.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Event.h"
+#include "shell/Launcher.h"
 
-namespace desktop {
+namespace shell {
 
 // The window's clock: real time read once a frame and held through it, in whole steps of
 // 2^-20 s. Every time between frames is then exact in a script, and a replay's clock adds them
@@ -52,4 +52,4 @@ private:
     std::ostream& out_;
 };
 
-}  // namespace desktop
+}  // namespace shell

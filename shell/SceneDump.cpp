@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <typeinfo>
+#include <vector>
 
 #include "app/RxnGame.h"
 #include "engine/core/Director.h"
@@ -15,7 +16,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/Transition.h"
 
-namespace desktop {
+namespace shell {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -69,18 +70,12 @@ std::string dumpRunningScene() {
 std::string dumpGameState() {
     const RxnGame* game = peekSharedGame();
     if (!game) return "{}";
-    Json out;
-    out["mode"] = game->mode;
-    out["level"] = game->level;
-    out["character"] = game->character;
-    out["pendingScore"] = game->pendingScore;
-    out["lastScore"] = game->lastScore;
-    out["lang"] = game->lang;
-    out["coin"] = game->coin;
-    out["hisym"] = game->hisym;
-    out["hichr"] = game->hichr;
-    out["unlock"] = game->unlock;
+    Json out = Json::object();
+    for (const RxnGameField& field : rxnGameFields()) {
+        const int32_t* slot = field.slot(*game);
+        out[field.name] = field.count ? Json(std::vector<int32_t>(slot, slot + field.count)) : Json(*slot);
+    }
     return out.dump();
 }
 
-}  // namespace desktop
+}  // namespace shell

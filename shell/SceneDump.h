@@ -8,7 +8,7 @@ namespace engine {
 class Node;
 }
 
-namespace desktop {
+namespace shell {
 
 // The C++ class name of `node` as written, without namespaces ("Sprite", "SimpleButton").
 std::string className(const engine::Node& node);
@@ -21,4 +21,4 @@ std::string dumpRunningScene();
 // The game state fields by name; "{}" before the game state exists.
 std::string dumpGameState();
 
-}  // namespace desktop
+}  // namespace shell

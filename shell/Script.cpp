@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace desktop {
+namespace shell {
 namespace {
 
 struct Spec {
@@ -131,4 +131,4 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     return cmd;
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -16,7 +16,7 @@
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/core/Event.h"
 
-namespace desktop {
+namespace shell {
 
 // The largest frame side the launcher takes: what the headless renderer can draw.
 inline constexpr int kMaxFrameSide = engine::SoftwareRenderer::kMaxFrameSide;
@@ -48,4 +48,4 @@ const char* touchCommandName(engine::EventTouch::EventCode phase);
 // Parses one line. Empty optional and no error: a blank or comment line.
 std::optional<Command> parseCommand(const std::string& line, int lineNumber, std::optional<ScriptError>& error);
 
-}  // namespace desktop
+}  // namespace shell

@@ -1,9 +1,9 @@
 #include "shell/SdlInput.h"
 
-#include "shell/Recorder.h"
 #include "engine/core/Director.h"
+#include "shell/Recorder.h"
 
-namespace desktop {
+namespace shell {
 
 using Key = engine::EventKeyboard::KeyCode;
 
@@ -114,4 +114,4 @@ void SdlInput::handle(const SDL_Event& event, int frameWidth, int frameHeight) {
     }
 }
 
-}  // namespace desktop
+}  // namespace shell

@@ -7,10 +7,10 @@
 
 #include <SDL.h>
 
-#include "shell/Launcher.h"
 #include "engine/core/Event.h"
+#include "shell/Launcher.h"
 
-namespace desktop {
+namespace shell {
 
 class Recorder;
 
@@ -55,4 +55,4 @@ private:
     float fingerAt_[kMaxFingers][2] = {};   // last frame position of each finger
 };
 
-}  // namespace desktop
+}  // namespace shell

@@ -51,7 +51,7 @@ bool AlertBox::init(const char* title, const char* text, int tag, AlertBoxDelega
 
     engine::Director* director = engine::Director::getInstance();
     const engine::Size design = director->designSize();
-    const float q = (director->getVisibleSize().height - 190) / 4;
+    const float q = playfieldMargins().q;
 
     addPanel();
     engine::Node* panel = getChildByTag(kPanelTag);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -229,6 +230,11 @@ void labelsetint(engine::Label* label, const char* format, int value) {
     char text[100];
     std::snprintf(text, sizeof text, safeIntFormat(format), value);
     label->setString(text);
+}
+
+PlayfieldMargins playfieldMargins() {
+    const float m = (engine::Director::getInstance()->getVisibleSize().height - 190) / 2;
+    return {m, m / 2};
 }
 
 const char* int2str(int value, const char* format) {

@@ -73,3 +73,10 @@ void labelsetint(engine::Label* label, const char* format, int value);
 // `value` formatted with `format` ("%d" when null) in one shared buffer, valid until the next
 // call.
 const char* int2str(int value, const char* format);
+
+// Every scene centres a 190-high playfield on the visible screen: m is the margin above and
+// below it, q half of that.
+struct PlayfieldMargins {
+    float m, q;
+};
+PlayfieldMargins playfieldMargins();

@@ -43,9 +43,9 @@ struct Page {
     SDL_Window* window = nullptr;
     std::unique_ptr<engine::Renderer> renderer;
     const char* rendererName = "";
-    std::unique_ptr<desktop::Launcher> launcher;
-    std::unique_ptr<desktop::SdlInput> input;
-    desktop::Gamepads gamepads;
+    std::unique_ptr<shell::Launcher> launcher;
+    std::unique_ptr<shell::SdlInput> input;
+    shell::Gamepads gamepads;
     web::LateMusic* music = nullptr;   // owned by the audio engine; null without sound
     web::SaveWatch saves{kSaveDir};
     double firstFrameMs = 0;
@@ -72,7 +72,7 @@ void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
 // Gamepads are taken as SDL queues their events, so the frame's own loop sees only the rest.
 int takePadEvent(void* data, SDL_Event* event) {
     Page& page = *static_cast<Page*>(data);
-    return page.gamepads.handle(*event, [&page](desktop::Control control, bool down) {
+    return page.gamepads.handle(*event, [&page](shell::Control control, bool down) {
         page.launcher->control(control, down);
     }) ? 0 : 1;
 }
@@ -112,13 +112,13 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* tavomi_dump() {
     static std::string text;
-    text = desktop::dumpRunningScene();
+    text = shell::dumpRunningScene();
     return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tavomi_state() {
     static std::string text;
-    text = desktop::dumpGameState();
+    text = shell::dumpGameState();
     return text.c_str();
 }
 
@@ -164,7 +164,7 @@ EMSCRIPTEN_KEEPALIVE void tavomi_music_arrived() {
 EMSCRIPTEN_KEEPALIVE int tavomi_in_run() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene || scene->getChildrenCount() != 1) return 0;
-    return desktop::className(*scene->getChildren()[0]) == "RxnPlayLayer" ? 1 : 0;
+    return shell::className(*scene->getChildren()[0]) == "RxnPlayLayer" ? 1 : 0;
 }
 
 // Seconds taken by `steps` frames of one fixed step each, made as the headless launcher's
@@ -211,12 +211,12 @@ int main() {
     }
     engine::installSdlMedia();   // no system fonts: a page may read none
 
-    desktop::Options options;
+    shell::Options options;
     options.dataDir = kDataDir;
     options.userDir = kSaveDir;
-    page->launcher = std::make_unique<desktop::Launcher>(options);
+    page->launcher = std::make_unique<shell::Launcher>(options);
     page->launcher->boot(page->renderer->frameWidth(), page->renderer->frameHeight(), page->renderer.get());
-    page->input = std::make_unique<desktop::SdlInput>(*page->launcher, page->window);
+    page->input = std::make_unique<shell::SdlInput>(*page->launcher, page->window);
     page->saves.changed();   // what storage held at the start is already there
     // Setting the filter drops the events queued so far, among them the pads already there:
     // they are announced again, through it.

@@ -32,11 +32,13 @@ namespace {
 constexpr double kBudgetSeconds = 1.0 / 60.0;
 constexpr int kFrameW = 1080, kFrameH = 1920;
 
+}  // namespace
+
 // The Director on a 1080 x 1920 frame (a 126 x 224 design), fed by a manual clock, running
 // either the play scene set up as above or an empty scene.
-class Stage {
+class PlayStage {
 public:
-    explicit Stage(bool busy) {
+    explicit PlayStage(bool busy) {
         engine::Director* director = engine::Director::getInstance();
         director->reset();
         engine::View* view = engine::View::createWithFrameSize("bench", engine::Size(kFrameW, kFrameH));
@@ -59,15 +61,17 @@ public:
         frame();
         if (busy) busiest();
     }
-    ~Stage() {
+    ~PlayStage() {
         engine::Director::getInstance()->setRenderer(nullptr);
         engine::Director::destroyInstance();
         engine::AutoreleasePool::current().drain();
     }
-    int steps() const { return layer_ ? layer_->frameCount : 0; }
+    int steps() const { return layer_ ? layer_->view_.frameCount : 0; }
     bool ready() const {
-        return !layer_ || (layer_->seqLen == 9 && layer_->enemyQueue.count() == 9 && layer_->rageOn &&
-                           layer_->livesLabel && layer_->rageBar && layer_->promptBar);
+        if (!layer_) return true;
+        const RxnPlayView& view = layer_->view_;
+        return layer_->rules_.seqLen == 9 && view.enemyQueue.count() == 9 && layer_->rules_.rageOn &&
+               view.livesLabel && view.rageBar && view.promptBar;
     }
     void setRenderer(engine::Renderer* renderer) { engine::Director::getInstance()->setRenderer(renderer); }
     // One frame of exactly one fixed step.
@@ -83,28 +87,30 @@ private:
     // First prompt answered with the rage bar all but full, so rage starts; then a prompt of
     // nine keys. Rage and the prompt's time are made to last for as long as the benchmark runs.
     void busiest() {
+        RxnPlayRules& rules = layer_->rules_;
         frames(180);
-        layer_->rageValue = layer_->rageMax - 0.01f;
-        layer_->onPressBtn(layer_->seq[0]);
-        layer_->rageValue = 1e9f;
-        layer_->singlesLeft = 0;
-        layer_->score = 49;
+        rules.rageValue = rules.rageMax - 0.01f;
+        layer_->onPressBtn(rules.seq[0]);
+        rules.rageValue = 1e9f;
+        rules.singlesLeft = 0;
+        rules.score = 49;
         frames(29);   // the enemy is knocked out (its draws made); the next prompt is one step off
-        for (unsigned seed = 1; seed < 100000; ++seed) {
-            std::srand(seed);
-            if (std::rand() % 9 == 8) {
-                std::srand(seed);
-                break;
-            }
-        }
+        // Nine keys, then the game's own draws again.
+        rules.draw = [first = true]() mutable {
+            if (!first) return std::rand();
+            first = false;
+            return 8;
+        };
         frame();
-        layer_->timeLeft = layer_->timeLimit = 1e9f;
+        rules.timeLeft = rules.timeLimit = 1e9f;
         frames(120);   // the queue has walked to its places
     }
 
     engine::ManualClock clock_;
     RxnPlayLayer* layer_ = nullptr;
 };
+
+namespace {
 
 void prepareContent() {
     engine::installSdlMedia();
@@ -116,12 +122,12 @@ void prepareContent() {
     files->createDirectory(userDir);
     files->setWritablePath(userDir);
     LocalizedString::Create("lang.csv");
-    LocalizedString::Share()->SetLocalized(langKey[1]);
+    LocalizedString::Share()->SetLocalized(kLanguages[1].langKey);
     SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
 }
 
 void BM_PlayStep(benchmark::State& state) {
-    Stage stage(state.range(0) == 1);
+    PlayStage stage(state.range(0) == 1);
     if (!stage.ready()) {
         state.SkipWithError("the nine-key prompt did not come");
         return;
@@ -132,7 +138,7 @@ void BM_PlayStep(benchmark::State& state) {
 }
 
 void BM_PlayDrawnFrame(benchmark::State& state) {
-    Stage stage(state.range(0) == 1);
+    PlayStage stage(state.range(0) == 1);
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(kFrameW, kFrameH);
     if (!renderer || !stage.ready()) {
         state.SkipWithError("no renderer or no nine-key prompt");

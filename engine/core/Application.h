@@ -1,6 +1,7 @@
 // Application: the game's application object answers the engine's start-up questions and hears
 // when the app goes to the background and comes back. Exactly one exists; the launcher (or the
-// Android start hook) creates it, makes a View, then calls applicationDidFinishLaunching() and runs the Director's frames.
+// Android start hook) creates and owns it, makes a View, then calls
+// applicationDidFinishLaunching() and runs the Director's frames.
 #pragma once
 
 #include <memory>
@@ -24,7 +25,7 @@ public:
 
 }  // namespace engine
 
-// Made by the game (app/GameApp.cpp defines it): a new application object. The start hook of
-// either shell owns it for the life of the process; shared_ptr<void> deletes it as its real
-// type, so a shell needs no game header.
-std::shared_ptr<void> CreateGameApp();
+// Made by the game (app/GameApp.cpp defines it): a new application object, owned by whoever
+// starts the game (a shell's launcher, or the phone's start hook), so a shell needs no game
+// header.
+std::unique_ptr<engine::Application> CreateGameApp();

@@ -18,17 +18,17 @@ bool oneWord(const std::string& text) {
     return !text.empty() && text.find_first_of(" \t\n\v\f\r") == std::string::npos;
 }
 
-bool sound(const desktop::Command& cmd) {
-    using desktop::Op;
+bool sound(const shell::Command& cmd) {
+    using shell::Op;
     switch (cmd.op) {
     case Op::Size:
-        return inRange(cmd.a, 1, desktop::kMaxFrameSide) && inRange(cmd.b, 1, desktop::kMaxFrameSide) &&
+        return inRange(cmd.a, 1, shell::kMaxFrameSide) && inRange(cmd.b, 1, shell::kMaxFrameSide) &&
                cmd.a == std::floor(cmd.a) && cmd.b == std::floor(cmd.b);
     case Op::Step:
         return inRange(cmd.a, 0, 1e6) && cmd.a == std::floor(cmd.a);
     case Op::Frame:
     case Op::Wait:
-        return inRange(cmd.a, 0, desktop::kMaxScriptSeconds);
+        return inRange(cmd.a, 0, shell::kMaxScriptSeconds);
     case Op::Tap:
     case Op::Down:
     case Op::Move:
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::istringstream script(std::string(reinterpret_cast<const char*>(bytes), size));
     std::string line;
     for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
-        std::optional<desktop::ScriptError> error;
-        const std::optional<desktop::Command> cmd = desktop::parseCommand(line, lineNumber, error);
+        std::optional<shell::ScriptError> error;
+        const std::optional<shell::Command> cmd = shell::parseCommand(line, lineNumber, error);
         if (cmd && error) std::abort();
         if (error && (error->line != lineNumber || error->message.empty())) std::abort();
         if (cmd && (cmd->line != lineNumber || !sound(*cmd))) std::abort();

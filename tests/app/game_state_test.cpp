@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameContext.h"
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
@@ -33,8 +34,7 @@ protected:
     }
 
     static RxnGame loaded() {
-        RxnGame game;
-        std::memset(static_cast<void*>(&game), 0, sizeof game);
+        RxnGame game{};
         game.load();
         return game;
     }
@@ -73,6 +73,29 @@ TEST_F(GameState, StoredValuesAreClampedOnLoad) {
         EXPECT_EQ(game.coin, c.coin) << c.storedCoin;
         EXPECT_EQ(game.lang, c.lang) << c.storedLang;
     }
+}
+
+// Every stored field reads a value the game never writes there as its first start's value.
+TEST_F(GameState, AStoredValueOutOfItsFieldsRangeLoadsAsTheFirstStartsValue) {
+    struct Case {
+        int index, stored, loaded;
+    } cases[] = {
+        {0, 10, 1},   // more copies than the door ever gives: the first fighter, owned once
+        {0, -1, 1},
+        {7, 12, 0},
+        {7, 9, 9},    // the most the door gives
+    };
+    for (const Case& c : cases) {
+        const std::string key = "unlock" + std::to_string(c.index);
+        store().setIntegerForKey(key.c_str(), c.stored);
+        EXPECT_EQ(loaded().unlock[c.index], c.loaded) << key << " " << c.stored;
+        store().setIntegerForKey(key.c_str(), c.loaded);
+    }
+    store().setIntegerForKey("hisym3", -8);
+    store().setIntegerForKey("hichr1", 250);
+    RxnGame game = loaded();
+    EXPECT_EQ(game.hisym[3], 0);
+    EXPECT_EQ(game.hichr[1], 250);
 }
 
 TEST_F(GameState, SaveWritesEveryStoredFieldAndSurvivesAReload) {
@@ -124,6 +147,7 @@ TEST_F(GameState, DoorPriceFollowsTheOwnedFighters) {
     struct Case {
         int owned, price;
     } cases[] = {{1, 50}, {3, 50}, {4, 100}, {7, 100}, {8, 200}, {16, 200}};
+    GameContext context;
     RxnGame* game = sharedGame();
     for (const Case& c : cases) {
         for (int i = 0; i < 16; ++i) game->unlock[i] = i < c.owned ? 1 : 0;

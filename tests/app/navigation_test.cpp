@@ -5,7 +5,7 @@
 #include "engine/scene/Transition.h"
 #include "platform/SoundHelpers.h"
 #include "scenes/RxnTitleLayer.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/GameContextHarness.h"
 #include "ui/SimpleButton.h"
 
 namespace {
@@ -32,7 +32,7 @@ public:
     }
 };
 
-using Navigation = GameHarness;
+using Navigation = GameContextHarness;
 
 TEST_F(Navigation, SceneChangeFadesThroughBlackForHalfASecondAndReleasesTheOldScene) {
     show(CountedLayer::create());

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,23 +68,15 @@ protected:
     }
     void seconds(float s) { step(static_cast<int>(std::lround(s * 60))); }
 
-    // Seeds rand() so that its next draws are what `wanted` asks of them.
-    static void seedDraws(const std::function<bool(const int* draws)>& wanted) {
-        for (unsigned seed = 1; seed < 1000000; ++seed) {
-            std::srand(seed);
-            int draws[8];
-            for (int& d : draws) d = std::rand();
-            if (wanted(draws)) {
-                std::srand(seed);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no seed gives the draws wanted";
+    // The rules' next draws are `table`, then rand() again.
+    void nextDraws(std::vector<int> table) {
+        rules().draw = [table, next = size_t(0)]() mutable { return next < table.size() ? table[next++] : std::rand(); };
     }
     // The next prompt drawn from `longest` lengths gets `keys` keys (no single-key run owed).
     void nextPromptHas(int keys, int longest) {
-        layer->singlesLeft = 0;
-        seedDraws([=](const int* r) { return r[0] % longest + 1 == keys; });
+        ASSERT_LE(keys, longest);
+        rules().singlesLeft = 0;
+        nextDraws({keys - 1});
     }
 
     // A finger on an answer button (0..3 = A, B, X, Y) or the back button.
@@ -114,23 +105,23 @@ protected:
         fingerDown(index);
         fingerUp(index);
     }
-    void pressRight() { press(layer->seq[layer->seqIdx]); }
-    void pressWrong() { press((layer->seq[layer->seqIdx] + 1) % 4); }
+    void pressRight() { press(rules().seq[rules().seqIdx]); }
+    void pressWrong() { press((rules().seq[rules().seqIdx] + 1) % 4); }
     void pressBack() {
         engine::Vec2 at = centreOf(ButtonRole::Back);
         tap(at.x, at.y);
     }
     // Every key of the current prompt answered right, then on to the next prompt.
     void answerPrompt() {
-        while (layer->seqIdx < layer->seqLen) pressRight();
+        while (rules().seqIdx < rules().seqLen) pressRight();
         seconds(0.5f);
     }
     // Steps until the fighter is hit and loses a life, at most `limit`.
     int stepsUntilHit(int limit = 200) {
-        const int before = layer->lives;
+        const int before = rules().lives;
         for (int i = 1; i <= limit; ++i) {
             step(1);
-            if (layer->lives < before) return i;
+            if (rules().lives < before) return i;
         }
         ADD_FAILURE() << "the fighter was never hit";
         return -1;
@@ -139,7 +130,7 @@ protected:
     // The knocked-out copies flying off in the backdrop.
     std::vector<RxnChar*> fliers() {
         std::vector<RxnChar*> out;
-        for (RxnChar* c : nodesOf<RxnChar>(layer->background))
+        for (RxnChar* c : nodesOf<RxnChar>(view().background))
             if (c->act == 3) out.push_back(c);
         return out;
     }
@@ -162,6 +153,12 @@ protected:
         if (!scene || scene->getChildrenCount() != 1) return nullptr;
         return dynamic_cast<T*>(scene->getChildren()[0]);
     }
+
+    // The run's rules and what it shows, to set up a moment of a run and look at it.
+    RxnPlayRules& rules() { return layer->rules_; }
+    RxnPlayView& view() { return layer->view_; }
+    // The exit pending after the last life, as the layer's own timed step makes it.
+    void closeRun() { layer->leave(); }
 
     RxnPlayLayer* layer = nullptr;
 };

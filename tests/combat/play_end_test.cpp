@@ -22,32 +22,32 @@ TEST_F(PlayEnd, EachHitTakesALifeAndTheFighterComesBackToTheSamePrompt) {
         step(kFirstPromptStep - 1);
         nextPromptHas(3, 3);
         step(41);
-        ASSERT_NE(layer->livesLabel, nullptr);
-        EXPECT_EQ(layer->livesLabel->getString(), "x" + std::to_string(c.lives));
+        ASSERT_NE(view().livesLabel, nullptr);
+        EXPECT_EQ(view().livesLabel->getString(), "x" + std::to_string(c.lives));
         for (size_t hit = 0; hit < c.labels.size(); ++hit) {
             SCOPED_TRACE("hit " + std::to_string(hit + 1));
             pressWrong();
             ASSERT_GT(stepsUntilHit(), 0);
             const bool last = hit + 1 == c.labels.size();
-            EXPECT_EQ(layer->livesLabel->isVisible(), !last);
+            EXPECT_EQ(view().livesLabel->isVisible(), !last);
             if (last) break;
-            EXPECT_EQ(layer->livesLabel->getString(), c.labels[hit]);
+            EXPECT_EQ(view().livesLabel->getString(), c.labels[hit]);
             // The fighter walks back in; the prompt's keys wait with a fresh time.
-            EXPECT_TRUE(layer->player->isVisible());
-            EXPECT_EQ(layer->player->getPosition(), engine::Vec2(-75, 34));
-            EXPECT_NEAR(layer->timeLeft, freshTime, 1e-5);
-            EXPECT_FALSE(layer->missed);
-            EXPECT_FALSE(layer->accepting);
+            EXPECT_TRUE(view().player->isVisible());
+            EXPECT_EQ(view().player->getPosition(), engine::Vec2(-75, 34));
+            EXPECT_NEAR(rules().timeLeft, freshTime, 1e-5);
+            EXPECT_FALSE(rules().missed);
+            EXPECT_FALSE(rules().accepting);
             step(53);
-            EXPECT_FALSE(layer->accepting);
-            EXPECT_NE(layer->engaged, nullptr);
+            EXPECT_FALSE(rules().accepting);
+            EXPECT_NE(view().engaged, nullptr);
             step(1);   // 0.9 s after the hit the attacker flies and the clock runs again
-            EXPECT_EQ(layer->engaged, nullptr);
-            EXPECT_TRUE(layer->accepting);
-            EXPECT_NEAR(layer->timeLeft, freshTime - 1 / 60.0f, 1e-5);
+            EXPECT_EQ(view().engaged, nullptr);
+            EXPECT_TRUE(rules().accepting);
+            EXPECT_NEAR(rules().timeLeft, freshTime - 1 / 60.0f, 1e-5);
         }
-        EXPECT_TRUE(layer->missed);
-        EXPECT_FALSE(layer->accepting);
+        EXPECT_TRUE(rules().missed);
+        EXPECT_FALSE(rules().accepting);
     }
 }
 
@@ -55,7 +55,7 @@ TEST_F(PlayEnd, TheComebackStandsStrikesAndKnocksOutOnTheFixedStep) {
     play(0, 1, 2);
     step(40);
     pressWrong();
-    RxnChar* attacker = layer->engaged;
+    RxnChar* attacker = view().engaged;
     ASSERT_GT(stepsUntilHit(), 0);
     audio->take();
     struct Moment {
@@ -68,17 +68,17 @@ TEST_F(PlayEnd, TheComebackStandsStrikesAndKnocksOutOnTheFixedStep) {
         step(m.step - at);
         at = m.step;
         SCOPED_TRACE("step " + std::to_string(m.step));
-        EXPECT_EQ(layer->engaged == nullptr, m.attackerGone);
+        EXPECT_EQ(view().engaged == nullptr, m.attackerGone);
         if (!m.attackerGone) {
             EXPECT_EQ(attacker->act, m.attackerAct);
         }
-        EXPECT_EQ(layer->player->act, m.playerAct);
+        EXPECT_EQ(view().player->act, m.playerAct);
         // The hurt copy cries out and flies off 0.4 s after the hit.
         EXPECT_EQ(effectsOf(audio->records(), sfx_die), m.step >= 24 ? 1 : 0);
     }
     // A wrong last key: the next prompt follows half a second after it, as usual.
-    EXPECT_TRUE(layer->accepting);
-    EXPECT_EQ(layer->seqIdx, 0);
+    EXPECT_TRUE(rules().accepting);
+    EXPECT_EQ(rules().seqIdx, 0);
 }
 
 TEST_F(PlayEnd, TheLastLifeStopsTheMusicTurnsTheEnemiesAwayAndLeaves) {
@@ -87,7 +87,7 @@ TEST_F(PlayEnd, TheLastLifeStopsTheMusicTurnsTheEnemiesAwayAndLeaves) {
     nextPromptHas(3, 3);
     step(41);
     pressWrong();
-    RxnChar* attacker = layer->engaged;
+    RxnChar* attacker = view().engaged;
     ASSERT_GT(stepsUntilHit(), 0);
     std::vector<engine::AudioRecord> heard = audio->take();
     ASSERT_FALSE(heard.empty());
@@ -95,12 +95,12 @@ TEST_F(PlayEnd, TheLastLifeStopsTheMusicTurnsTheEnemiesAwayAndLeaves) {
     for (const engine::AudioRecord& r : heard) stopped = stopped || (r.op == "stopBackgroundMusic" && r.releaseData == false);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(last_bgm, "");
-    EXPECT_FALSE(layer->rageAura->isVisible());
-    EXPECT_FALSE(layer->player->isVisible());
-    EXPECT_FALSE(layer->accepting);
+    EXPECT_FALSE(view().rageAura->isVisible());
+    EXPECT_FALSE(view().player->isVisible());
+    EXPECT_FALSE(rules().accepting);
 
     pressRight();   // nothing is judged any more
-    EXPECT_EQ(layer->score, 0);
+    EXPECT_EQ(rules().score, 0);
     step(47);
     EXPECT_EQ(effectsOf(audio->take(), sfx_die), 0);
     step(1);   // 0.8 s: the hurt copy dies
@@ -112,14 +112,14 @@ TEST_F(PlayEnd, TheLastLifeStopsTheMusicTurnsTheEnemiesAwayAndLeaves) {
     EXPECT_FALSE(attacker->isFlippedX());
     EXPECT_FLOAT_EQ(attacker->destX, 145);
     EXPECT_FLOAT_EQ(attacker->speedX, 0.45f);
-    ASSERT_EQ(layer->enemyQueue.count(), 2);
+    ASSERT_EQ(view().enemyQueue.count(), 2);
     for (int i = 0; i < 2; ++i) {
-        RxnChar* enemy = layer->enemyQueue.at(i);
+        RxnChar* enemy = view().enemyQueue.at(i);
         EXPECT_FALSE(enemy->isFlippedX());
         EXPECT_FLOAT_EQ(enemy->destX, 88 + 18.0f * i + 100);
         EXPECT_FLOAT_EQ(enemy->speedX, 0.3f);
     }
-    EXPECT_FALSE(layer->accepting);
+    EXPECT_FALSE(rules().accepting);
 
     step(71);
     EXPECT_EQ(runningLayer<RxnPlayLayer>(), layer);
@@ -153,7 +153,7 @@ TEST_F(PlayEnd, ClosingARunRecordsTheScoreOnce) {
         EXPECT_EQ(game->pendingScore, 0);
         EXPECT_EQ(game->lastScore, 0);
         step(10);
-        layer->score = c.score;
+        rules().score = c.score;
         ObjCalls::takeCallLog();
         pressBack();
 
@@ -169,7 +169,7 @@ TEST_F(PlayEnd, ClosingARunRecordsTheScoreOnce) {
         EXPECT_EQ(game->coin, 30 + c.score);
         EXPECT_EQ(game->pendingScore, c.score);
         EXPECT_EQ(game->lastScore, c.score);
-        EXPECT_EQ(layer->score, 0);
+        EXPECT_EQ(rules().score, 0);
         // Written to the stored settings as they are.
         engine::UserDefault* store = engine::UserDefault::getInstance();
         EXPECT_EQ(store->getIntegerForKey("coin", -1), 30 + c.score);
@@ -180,6 +180,76 @@ TEST_F(PlayEnd, ClosingARunRecordsTheScoreOnce) {
         step(31);
         EXPECT_EQ(runningLayer<RxnPlayLayer>(), nullptr);
     }
+}
+
+// Counters that are stored or shown stop at the top of their range instead of wrapping round:
+// a wrapped coin total would be clamped to nothing on the next start.
+TEST_F(PlayEnd, CountersAtTheTopOfTheRangeStopThere) {
+    constexpr int32_t kTop = INT32_MAX;
+    struct Case {
+        const char* what;
+        int32_t coinsBefore, scoreBefore;
+        bool inRage;   // level 2: a right key is worth 3
+        int32_t score, coins;
+    } cases[] = {
+        {"a 5-point run on 2147483645 coins", kTop - 2, 4, false, 5, kTop},
+        {"a rage key on 2147483646 points", 0, kTop - 1, true, kTop, kTop},
+        {"a key on the top score", 7, kTop, false, kTop, kTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->coin = c.coinsBefore;
+        game->hisym[2] = 0;
+        play(2);
+        if (c.inRage) {
+            rules().rageValue = rules().rageMax - 0.01f;
+            pressRight();
+            ASSERT_TRUE(rules().rageOn);
+            seconds(0.5f);
+        }
+        rules().score = c.scoreBefore;
+        pressRight();
+        EXPECT_EQ(rules().score, c.score);
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "1P - %06d", c.score);
+        EXPECT_EQ(view().scoreLabel->getString(), shown);
+        ObjCalls::takeCallLog();
+        pressBack();
+        EXPECT_EQ(game->hisym[2], c.score);
+        EXPECT_EQ(bridgeCalls(ObjCalls::takeCallLog(), "onReportScore"), 1);
+        EXPECT_EQ(game->coin, c.coins);
+        EXPECT_EQ(game->pendingScore, c.score);
+        engine::UserDefault* store = engine::UserDefault::getInstance();
+        EXPECT_EQ(store->getIntegerForKey("coin", -1), c.coins);
+        EXPECT_EQ(store->getIntegerForKey("hisym2", -1), c.score);
+        step(40);
+        EXPECT_NE(runningLayer<RxnDoorLayer>(), nullptr);
+    }
+}
+
+// The door counts a run that topped the coins up from the coins before it, and never past the top.
+TEST_F(PlayEnd, TheDoorCountsARunOnTheTopCoinsUpToTheTop) {
+    game->coin = INT32_MAX - 2;
+    play(2);
+    rules().score = 4;
+    pressRight();
+    pressBack();
+    step(40);
+    RxnDoorLayer* door = runningLayer<RxnDoorLayer>();
+    ASSERT_NE(door, nullptr);
+    // The door's own labels in the order added: score, progress, count.
+    auto progress = [door] {
+        std::vector<std::string> texts;
+        for (engine::Node* child : door->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child)) texts.push_back(label->getString());
+        return texts.size() > 1 ? texts[1] : std::string();
+    };
+    EXPECT_EQ(progress(), std::to_string(INT32_MAX - 5) + "/50");
+    for (int i = 0; i < 150; ++i) {
+        step(1);
+        ASSERT_NE(progress()[0], '-') << "step " << i;
+    }
+    EXPECT_EQ(progress(), std::to_string(INT32_MAX) + "/50");
 }
 
 // The back button and the exit pending after the last life: whichever comes second is a no-op.
@@ -194,7 +264,7 @@ TEST_F(PlayEnd, TheSceneIsLeftOnlyOnceWhenBackAndThePendingExitBothCome) {
         step(40);
         pressWrong();
         ASSERT_GT(stepsUntilHit(), 0);
-        ASSERT_EQ(layer->score, 2);
+        ASSERT_EQ(rules().score, 2);
         ObjCalls::takeCallLog();
         engine::Scene* fade = nullptr;
         if (backFirst) {
@@ -206,7 +276,7 @@ TEST_F(PlayEnd, TheSceneIsLeftOnlyOnceWhenBackAndThePendingExitBothCome) {
         } else {
             step(192);
             fade = director()->getRunningScene();
-            layer->oncb_exit(nullptr, XTouchUpInside);
+            closeRun();
             step(1);
         }
         ASSERT_NE(dynamic_cast<engine::TransitionFade*>(fade), nullptr);
@@ -233,13 +303,13 @@ TEST_F(PlayEnd, BackBeforeTheFirstPromptLeadsToTheTitle) {
 // A locked fighter (no life at all) loses the run on the first hit instead of playing forever.
 TEST_F(PlayEnd, AFighterWithNoLifeLosesOnTheFirstHit) {
     play(0, 1, 0);
-    EXPECT_EQ(layer->lives, 0);
-    EXPECT_EQ(layer->livesLabel, nullptr);
+    EXPECT_EQ(rules().lives, 0);
+    EXPECT_EQ(view().livesLabel, nullptr);
     step(40);
     pressWrong();
     ASSERT_GT(stepsUntilHit(), 0);
-    EXPECT_FALSE(layer->player->isVisible());
-    EXPECT_FALSE(layer->accepting);
+    EXPECT_FALSE(view().player->isVisible());
+    EXPECT_FALSE(rules().accepting);
     EXPECT_EQ(last_bgm, "");
     step(192);
     step(31);
@@ -255,15 +325,15 @@ TEST_F(PlayEnd, APromptDueWhileTheFighterIsHitComesWhenHeIsBack) {
     step(1);
     for (int k = 0; k < 8; ++k) pressRight();
     pressWrong();
-    EXPECT_FALSE(layer->accepting);
+    EXPECT_FALSE(rules().accepting);
     const int hitAfter = stepsUntilHit();
     EXPECT_GT(hitAfter, 30);   // later than the half second to the next prompt
-    EXPECT_EQ(layer->lives, 1);
-    EXPECT_TRUE(layer->accepting);
-    EXPECT_EQ(layer->seqIdx, 0);
-    EXPECT_NE(layer->keySprite[0], nullptr);
+    EXPECT_EQ(rules().lives, 1);
+    EXPECT_TRUE(rules().accepting);
+    EXPECT_EQ(rules().seqIdx, 0);
+    EXPECT_NE(view().keySprite[0], nullptr);
     pressRight();
-    EXPECT_EQ(layer->score, 9);
+    EXPECT_EQ(rules().score, 9);
 }
 
 // A wrong key while the fighter comes back sends an enemy that carries that miss: the comeback
@@ -274,17 +344,17 @@ TEST_F(PlayEnd, AMissDuringTheComebackIsLandedNotLost) {
     pressWrong();
     ASSERT_GT(stepsUntilHit(), 0);
     step(49);   // the next prompt is up; the attacker is knocked out 5 steps from now
-    ASSERT_TRUE(layer->accepting);
+    ASSERT_TRUE(rules().accepting);
     pressWrong();
     EXPECT_GT(stepsUntilHit(30), 5);
-    EXPECT_EQ(layer->lives, 1);
+    EXPECT_EQ(rules().lives, 1);
     int waited = 0;
-    while (!layer->accepting && waited < 120) {
+    while (!rules().accepting && waited < 120) {
         step(1);
         ++waited;
     }
-    EXPECT_TRUE(layer->accepting);
-    EXPECT_EQ(layer->seqIdx, 0);
+    EXPECT_TRUE(rules().accepting);
+    EXPECT_EQ(rules().seqIdx, 0);
 }
 
 }  // namespace

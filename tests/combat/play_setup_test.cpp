@@ -15,24 +15,24 @@ TEST_F(PlaySetup, TimedLevelsShowTwoBarsAndLevelZeroNone) {
         SCOPED_TRACE("level " + std::to_string(level));
         enter(level);
         std::vector<engine::ProgressTimer*> bars = nodesOf<engine::ProgressTimer>(layer);
-        EXPECT_EQ(layer->timed, level > 0);
-        EXPECT_EQ(layer->rageReady, level > 0);
-        EXPECT_FLOAT_EQ(layer->levelTime, kLevelTime[level]);
+        EXPECT_EQ(rules().timed, level > 0);
+        EXPECT_EQ(rules().rageReady, level > 0);
+        EXPECT_FLOAT_EQ(rules().levelTime, kLevelTime[level]);
         if (level == 0) {
             EXPECT_TRUE(bars.empty());
-            EXPECT_EQ(layer->rageBar, nullptr);
-            EXPECT_EQ(layer->promptBar, nullptr);
+            EXPECT_EQ(view().rageBar, nullptr);
+            EXPECT_EQ(view().promptBar, nullptr);
             continue;
         }
         ASSERT_EQ(bars.size(), 2u);
         // Rage below at 0 %, prompt time two units above at 100 %, both filling from the left.
         const float H = 224, m = 17;
-        EXPECT_EQ(layer->rageBar->getPosition(), engine::Vec2(63, H - m - 20));
-        EXPECT_EQ(layer->promptBar->getPosition(), engine::Vec2(63, H - m - 18));
-        EXPECT_EQ(layer->rageBar->getPercentage(), 0);
-        EXPECT_EQ(layer->promptBar->getPercentage(), 100);
-        EXPECT_EQ(layer->rageBar->getColor(), engine::Color3B(64, 255, 160));
-        EXPECT_EQ(layer->promptBar->getColor(), engine::Color3B(255, 255, 32));
+        EXPECT_EQ(view().rageBar->getPosition(), engine::Vec2(63, H - m - 20));
+        EXPECT_EQ(view().promptBar->getPosition(), engine::Vec2(63, H - m - 18));
+        EXPECT_EQ(view().rageBar->getPercentage(), 0);
+        EXPECT_EQ(view().promptBar->getPercentage(), 100);
+        EXPECT_EQ(view().rageBar->getColor(), engine::Color3B(64, 255, 160));
+        EXPECT_EQ(view().promptBar->getColor(), engine::Color3B(255, 255, 32));
         for (engine::ProgressTimer* bar : bars) {
             EXPECT_EQ(bar->getMidpoint(), engine::Vec2(0, 0.5f));
             EXPECT_EQ(bar->getBarChangeRate(), engine::Vec2(1, 0));
@@ -49,15 +49,15 @@ TEST_F(PlaySetup, LivesComeFromTheFighterCappedAtNine) {
     for (const Case& c : cases) {
         SCOPED_TRACE("unlock " + std::to_string(c.unlock));
         enter(1, 1, c.unlock);
-        EXPECT_EQ(layer->lives, c.lives);
+        EXPECT_EQ(rules().lives, c.lives);
         if (!c.label) {
-            EXPECT_EQ(layer->livesLabel, nullptr);
+            EXPECT_EQ(view().livesLabel, nullptr);
             continue;
         }
-        ASSERT_NE(layer->livesLabel, nullptr);
-        EXPECT_EQ(layer->livesLabel->getString(), c.label);
-        EXPECT_EQ(layer->livesLabel->getPosition(), engine::Vec2(3, 224 / 2 + 67));
-        EXPECT_EQ(layer->livesLabel->getParent(), layer);
+        ASSERT_NE(view().livesLabel, nullptr);
+        EXPECT_EQ(view().livesLabel->getString(), c.label);
+        EXPECT_EQ(view().livesLabel->getPosition(), engine::Vec2(3, 224 / 2 + 67));
+        EXPECT_EQ(view().livesLabel->getParent(), layer);
     }
 }
 
@@ -76,12 +76,12 @@ TEST_F(PlaySetup, FacesFollowTheButtonSetExceptOnTheTopLevel) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " level " + std::to_string(c.level));
         enter(c.level, c.mode);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(frameOf(layer->btnFace[i]), c.faces[i]);
+            EXPECT_EQ(frameOf(view().btnFace[i]), c.faces[i]);
             std::string pressed = std::string(c.faces[i]).insert(std::strlen(c.faces[i]) - 4, "a");
-            ASSERT_NE(layer->btnFrames[i][1], nullptr);
-            EXPECT_EQ(layer->btnFrames[i][1]->getName(), pressed);
-            ASSERT_NE(layer->keyFrames[i], nullptr);
-            EXPECT_EQ(layer->keyFrames[i]->getName(), c.keys[i]);
+            ASSERT_NE(view().btnFrames[i][1], nullptr);
+            EXPECT_EQ(view().btnFrames[i][1]->getName(), pressed);
+            ASSERT_NE(view().keyFrames[i], nullptr);
+            EXPECT_EQ(view().keyFrames[i]->getName(), c.keys[i]);
         }
     }
 }
@@ -101,8 +101,8 @@ TEST_F(PlaySetup, AnswerButtonsSitOnThePanelWithTheirRoles) {
         EXPECT_EQ(b->getPosition(), engine::Vec2(cases[i].x, cases[i].y));
         // Panel: bottom centre at (W/2, m + 2), 86 wide.
         EXPECT_EQ(centreOf(cases[i].role), engine::Vec2(W / 2 - 43 + cases[i].x, m + 2 + cases[i].y));
-        EXPECT_EQ(layer->btnFace[i]->getPosition(), b->getPosition());
-        EXPECT_EQ(layer->btnFace[i]->getParent(), b->getParent());
+        EXPECT_EQ(view().btnFace[i]->getPosition(), b->getPosition());
+        EXPECT_EQ(view().btnFace[i]->getParent(), b->getParent());
     }
     SimpleButton* back = button(ButtonRole::Back);
     ASSERT_NE(back, nullptr);
@@ -110,16 +110,16 @@ TEST_F(PlaySetup, AnswerButtonsSitOnThePanelWithTheirRoles) {
     EXPECT_EQ(back->getContentSize(), engine::Size(16, 16));
 
     // The fighter walks in from the left; the aura waits unseen behind him.
-    EXPECT_EQ(layer->player->getPosition(), engine::Vec2(-75, 34));
-    EXPECT_FLOAT_EQ(layer->player->destX, 32);
-    EXPECT_FLOAT_EQ(layer->player->speedX, 2);
-    EXPECT_EQ(layer->player->getParent(), layer->background);
-    EXPECT_EQ(layer->rageAura->getOpacity(), 0);
-    EXPECT_EQ(layer->background->getPosition(), engine::Vec2(W / 2, 224 / 2 + 40));
-    ASSERT_NE(layer->scoreLabel, nullptr);
-    EXPECT_EQ(layer->scoreLabel->getString(), "1P - 000000");
+    EXPECT_EQ(view().player->getPosition(), engine::Vec2(-75, 34));
+    EXPECT_FLOAT_EQ(view().player->destX, 32);
+    EXPECT_FLOAT_EQ(view().player->speedX, 2);
+    EXPECT_EQ(view().player->getParent(), view().background);
+    EXPECT_EQ(view().rageAura->getOpacity(), 0);
+    EXPECT_EQ(view().background->getPosition(), engine::Vec2(W / 2, 224 / 2 + 40));
+    ASSERT_NE(view().scoreLabel, nullptr);
+    EXPECT_EQ(view().scoreLabel->getString(), "1P - 000000");
     step(54);
-    EXPECT_EQ(layer->player->getPositionX(), 32);
+    EXPECT_EQ(view().player->getPositionX(), 32);
 }
 
 TEST_F(PlaySetup, PressesBeforeTheFirstPromptChangeNothing) {
@@ -135,42 +135,42 @@ TEST_F(PlaySetup, PressesBeforeTheFirstPromptChangeNothing) {
 
     for (int i = 0; i < 4; ++i) {
         fingerDown(i);
-        EXPECT_EQ(frameOf(layer->btnFace[i]), "btn_x" + std::to_string(i + 1) + ".png");
+        EXPECT_EQ(frameOf(view().btnFace[i]), "btn_x" + std::to_string(i + 1) + ".png");
         fingerUp(i);
-        EXPECT_EQ(frameOf(layer->btnFace[i]), "btn_x" + std::to_string(i + 1) + ".png");
+        EXPECT_EQ(frameOf(view().btnFace[i]), "btn_x" + std::to_string(i + 1) + ".png");
     }
-    EXPECT_EQ(layer->seqIdx, -1);
-    EXPECT_EQ(layer->score, 0);
+    EXPECT_EQ(rules().seqIdx, -1);
+    EXPECT_EQ(rules().score, 0);
 
     step(116);   // 2 s: the flashing is over and the label goes
     EXPECT_NE(readyLabel(), nullptr);
     step(1);
     EXPECT_EQ(readyLabel(), nullptr);
     step(kFirstPromptStep - 121);
-    EXPECT_EQ(layer->seqIdx, -1);
-    EXPECT_FALSE(layer->accepting);
+    EXPECT_EQ(rules().seqIdx, -1);
+    EXPECT_FALSE(rules().accepting);
     step(1);
-    EXPECT_EQ(layer->seqIdx, 0);
-    EXPECT_TRUE(layer->accepting);
+    EXPECT_EQ(rules().seqIdx, 0);
+    EXPECT_TRUE(rules().accepting);
 }
 
 TEST_F(PlaySetup, APressShowsThePressedFaceUntilTheFingerLifts) {
     play(1);
-    const int right = layer->seq[0];
+    const int right = rules().seq[0];
     fingerDown(right);
-    EXPECT_EQ(frameOf(layer->btnFace[right]), "btn_x" + std::to_string(right + 1) + "a.png");
-    EXPECT_EQ(layer->score, 1);
+    EXPECT_EQ(frameOf(view().btnFace[right]), "btn_x" + std::to_string(right + 1) + "a.png");
+    EXPECT_EQ(rules().score, 1);
     fingerUp(right);
-    EXPECT_EQ(frameOf(layer->btnFace[right]), "btn_x" + std::to_string(right + 1) + ".png");
+    EXPECT_EQ(frameOf(view().btnFace[right]), "btn_x" + std::to_string(right + 1) + ".png");
 
     // Sliding off the button still lets it up.
     seconds(0.5f);
-    const int next = layer->seq[0];
+    const int next = rules().seq[0];
     fingerDown(next);
     engine::Vec2 away = centreOf(answer(next)) + engine::Vec2(0, 60);
     move(away.x, away.y);
     up(away.x, away.y);
-    EXPECT_EQ(frameOf(layer->btnFace[next]), "btn_x" + std::to_string(next + 1) + ".png");
+    EXPECT_EQ(frameOf(view().btnFace[next]), "btn_x" + std::to_string(next + 1) + ".png");
 }
 
 TEST_F(PlaySetup, PlayMusicStartsUnlessItIsAlreadyOn) {
@@ -209,24 +209,24 @@ TEST_F(PlaySetup, BannerShowsOnlyWithAMarginAboveTenUnits) {
 
 TEST_F(PlaySetup, ReenteringRebuildsEveryNode) {
     play(0);
-    engine::Node* oldBackground = layer->background;
+    engine::Node* oldBackground = view().background;
     oldBackground->retain();
-    ASSERT_EQ(layer->enemyQueue.count(), 1);
+    ASSERT_EQ(view().enemyQueue.count(), 1);
     engine::Scene* scene = director()->getRunningScene();
     layer->retain();
     layer->removeFromParent();
     scene->addChild(layer);
     layer->release();
     EXPECT_EQ(oldBackground->getParent(), nullptr);
-    EXPECT_NE(layer->background, oldBackground);
-    EXPECT_EQ(layer->enemyQueue.count(), 0);
-    EXPECT_EQ(layer->engaged, nullptr);
-    EXPECT_FALSE(layer->accepting);
+    EXPECT_NE(view().background, oldBackground);
+    EXPECT_EQ(view().enemyQueue.count(), 0);
+    EXPECT_EQ(view().engaged, nullptr);
+    EXPECT_FALSE(rules().accepting);
     oldBackground->release();
     // The new run's first prompt comes three seconds later, with its own enemies.
     step(kFirstPromptStep);
-    EXPECT_EQ(layer->enemyQueue.count(), layer->seqLen);
-    EXPECT_EQ(nodesOf<RxnChar>(layer).size(), 1u + layer->seqLen);
+    EXPECT_EQ(view().enemyQueue.count(), rules().seqLen);
+    EXPECT_EQ(nodesOf<RxnChar>(layer).size(), 1u + rules().seqLen);
 }
 
 // Without its art and font the scene still builds, and a run still plays.
@@ -237,14 +237,14 @@ TEST_F(PlaySetup, MissingArtAndFontLeaveAPlayableScene) {
     engine::FileUtils::getInstance()->purgeCachedEntries();
     SetFont("missing-font.ttf");
     play(2, 1, 2);
-    EXPECT_EQ(layer->scoreLabel, nullptr);
-    EXPECT_EQ(layer->livesLabel, nullptr);
+    EXPECT_EQ(view().scoreLabel, nullptr);
+    EXPECT_EQ(view().livesLabel, nullptr);
     pressRight();
-    EXPECT_EQ(layer->score, 1);
+    EXPECT_EQ(rules().score, 1);
     seconds(0.5f);
     pressWrong();
     EXPECT_GT(stepsUntilHit(), 0);
-    EXPECT_EQ(layer->lives, 1);
+    EXPECT_EQ(rules().lives, 1);
     std::filesystem::remove_all(empty);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using desktop::Control;
+using shell::Control;
 using Press = std::pair<Control, bool>;
 
 class GamepadsTest : public ::testing::Test {
@@ -47,7 +47,7 @@ protected:
         while (SDL_PollEvent(&event)) pads.handle(event, [this](Control c, bool down) { presses.push_back({c, down}); });
     }
 
-    desktop::Gamepads pads;
+    shell::Gamepads pads;
     std::vector<Press> presses;
 };
 

@@ -67,7 +67,7 @@ TEST_F(MenuRules, EverySceneSpeaksEachLanguageInRealGlyphs) {
     for (int language = 0; language < kLanguageCount; ++language) {
         useLanguage(language);
         for (const SceneKind& kind : sceneKinds()) {
-            std::string where = std::string(kind.name) + " in " + langKey[language];
+            std::string where = std::string(kind.name) + " in " + kLanguages[language].langKey;
             SCOPED_TRACE(where);
             engine::Layer* layer = kind.create();
             present(layer);

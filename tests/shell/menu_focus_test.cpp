@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/Launcher.h"
 #include "engine/scene/Transition.h"
+#include "shell/Launcher.h"
 #include "tests/support/GameHarness.h"
 #include "ui/SimpleButton.h"
 
 namespace {
 
-using desktop::Control;
-using desktop::FocusMove;
+using shell::Control;
+using shell::FocusMove;
 using engine::Vec2;
 
 TEST(NearestInDirection, PicksTheButtonStraightAheadBeforeOneOffToTheSide) {
@@ -35,8 +35,8 @@ TEST(NearestInDirection, PicksTheButtonStraightAheadBeforeOneOffToTheSide) {
         {"ahead beats nearer aside", centres[4], FocusMove::Right, 5},   // 49 straight vs 12 + 3 * 34
         {"the first of equals", Vec2(62.5f, 200), FocusMove::Down, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(desktop::nearestInDirection(c.from, centres, c.move), c.expected) << c.name;
-    EXPECT_EQ(desktop::nearestInDirection(Vec2(0, 0), {}, FocusMove::Up), -1);
+    for (const Case& c : cases) EXPECT_EQ(shell::nearestInDirection(c.from, centres, c.move), c.expected) << c.name;
+    EXPECT_EQ(shell::nearestInDirection(Vec2(0, 0), {}, FocusMove::Up), -1);
 }
 
 // A launcher that was never booted drives the scenes the test shows.
@@ -81,7 +81,7 @@ protected:
     }
     void frame() { launcher.runFrame(); }
 
-    desktop::Launcher launcher{desktop::Options{}};
+    shell::Launcher launcher{shell::Options{}};
     std::map<std::string, std::vector<XControlEvent>> fired;
     std::map<const SimpleButton*, std::string> named;
 };
@@ -94,7 +94,7 @@ TEST_F(MenuKeys, ArrowsWalkTheMenuAndConfirmKeysPressTheFramedButtonLikeAFinger)
     EXPECT_EQ(focused(), "top");   // a new screen starts on its first button
     const SimpleButton* top = launcher.focusedButton();
     ASSERT_EQ(top->getChildrenCount(), 1u);
-    EXPECT_NE(dynamic_cast<const desktop::FocusFrame*>(top->getChildren()[0]), nullptr);
+    EXPECT_NE(dynamic_cast<const shell::FocusFrame*>(top->getChildren()[0]), nullptr);
 
     struct Step {
         Control control;
@@ -229,7 +229,7 @@ TEST(ControlForKey, KeysByWhatTheyDo) {
                  {Key::Back, Control::Back},    {Key::Tab, Control::None},
                  {Key::C, Control::None}};
     for (const Case& c : cases)
-        EXPECT_EQ(desktop::controlForKey(c.key), c.control) << engine::EventKeyboard::nameOfKeyCode(c.key);
+        EXPECT_EQ(shell::controlForKey(c.key), c.control) << engine::EventKeyboard::nameOfKeyCode(c.key);
 }
 
 }  // namespace

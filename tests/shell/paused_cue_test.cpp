@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "shell/Launcher.h"
-#include "shell/PausedCue.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
 #include "engine/scene/Label.h"
+#include "shell/Launcher.h"
+#include "shell/PausedCue.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -41,7 +41,7 @@ protected:
     }
 
     std::unique_ptr<engine::SoftwareRenderer> renderer;
-    desktop::Launcher launcher{desktop::Options{}};
+    shell::Launcher launcher{shell::Options{}};
 };
 
 TEST_F(PausedCueTest, TheBackgroundDimsTheFrozenFrameAndWritesPausedOverIt) {
@@ -56,7 +56,7 @@ TEST_F(PausedCueTest, TheBackgroundDimsTheFrozenFrameAndWritesPausedOverIt) {
     EXPECT_LT(corner[0], 140);   // the yellow, dimmed
     EXPECT_GT(corner[0], 60);    // but still there
     EXPECT_GT(paused.whitish(), 200);   // the word
-    auto* cue = dynamic_cast<desktop::PausedCue*>(director()->getOverlay());
+    auto* cue = dynamic_cast<shell::PausedCue*>(director()->getOverlay());
     ASSERT_NE(cue, nullptr);
     bool hasText = false;
     for (engine::Node* child : cue->getChildren())

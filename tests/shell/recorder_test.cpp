@@ -14,12 +14,12 @@
 #include "app/RxnGame.h"
 #include "shell/GameControl.h"
 #include "shell/Script.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/GameContextHarness.h"
 
 namespace {
 
-using desktop::Command;
-using desktop::Op;
+using shell::Command;
+using shell::Op;
 using Key = engine::EventKeyboard::KeyCode;
 
 std::vector<Command> parseAll(const std::string& text) {
@@ -27,8 +27,8 @@ std::vector<Command> parseAll(const std::string& text) {
     std::istringstream in(text);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
-        std::optional<desktop::ScriptError> error;
-        std::optional<Command> command = desktop::parseCommand(line, ++number, error);
+        std::optional<shell::ScriptError> error;
+        std::optional<Command> command = shell::parseCommand(line, ++number, error);
         EXPECT_FALSE(error) << line << ": " << error->message;
         if (command) commands.push_back(*command);
     }
@@ -37,16 +37,16 @@ std::vector<Command> parseAll(const std::string& text) {
 
 TEST(Recorder, EveryKeyAndPadButtonItWritesIsANameTheScriptKnows) {
     std::ostringstream out;
-    desktop::Recorder recorder(out);
+    shell::Recorder recorder(out);
     std::vector<Key> keys;
     for (int k = static_cast<int>(Key::None) + 1; k <= static_cast<int>(Key::Z); ++k) {
         keys.push_back(static_cast<Key>(k));
         recorder.key(keys.back(), k % 2 == 0);
     }
-    const desktop::Control pads[] = {desktop::Control::A,    desktop::Control::B,     desktop::Control::X,
-                                     desktop::Control::Y,    desktop::Control::Left,  desktop::Control::Right,
-                                     desktop::Control::Up,   desktop::Control::Down,  desktop::Control::Back};
-    for (desktop::Control pad : pads) recorder.pad(pad, true);
+    const shell::Control pads[] = {shell::Control::A,    shell::Control::B,     shell::Control::X,
+                                     shell::Control::Y,    shell::Control::Left,  shell::Control::Right,
+                                     shell::Control::Up,   shell::Control::Down,  shell::Control::Back};
+    for (shell::Control pad : pads) recorder.pad(pad, true);
     std::vector<Command> commands = parseAll(out.str());
     ASSERT_EQ(commands.size(), keys.size() + std::size(pads));
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -57,7 +57,7 @@ TEST(Recorder, EveryKeyAndPadButtonItWritesIsANameTheScriptKnows) {
     for (size_t i = 0; i < std::size(pads); ++i) {
         const Command& c = commands[keys.size() + i];
         ASSERT_EQ(c.op, Op::Pad);
-        EXPECT_EQ(desktop::controlFromPadName(c.text), pads[i]) << c.text;
+        EXPECT_EQ(shell::controlFromPadName(c.text), pads[i]) << c.text;
         EXPECT_TRUE(c.keyDown);
     }
 }
@@ -65,7 +65,7 @@ TEST(Recorder, EveryKeyAndPadButtonItWritesIsANameTheScriptKnows) {
 TEST(Recorder, TouchesReadBackAsTheSameFloats) {
     const float points[][2] = {{63.0f, 112.0f}, {0.1f, 1.0f / 3}, {-7.25e-6f, 223.99998f}, {126.00001f, -40.5f}};
     std::ostringstream out;
-    desktop::Recorder recorder(out);
+    shell::Recorder recorder(out);
     for (const auto& p : points) {
         recorder.touch(engine::EventTouch::EventCode::Began, p[0], p[1]);
         recorder.touch(engine::EventTouch::EventCode::Moved, p[0], p[1]);
@@ -84,16 +84,16 @@ TEST(Recorder, TouchesReadBackAsTheSameFloats) {
 }
 
 TEST(Recorder, FrameTimesAddUpOnTheScriptsClockToTheTimesTheWindowSaw) {
-    desktop::FrameClock window;
+    shell::FrameClock window;
     EXPECT_EQ(window.tick(), 0);   // the first frame
     std::ostringstream out;
-    desktop::Recorder recorder(out);
+    shell::Recorder recorder(out);
     std::vector<double> seen = {window.now()};
     for (int i = 0; i < 200; ++i) {
         if (i % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(1700 + 300 * i));
         const double elapsed = window.tick();
         EXPECT_EQ(window.now(), window.now());   // held through the frame
-        EXPECT_EQ(std::fmod(window.now(), desktop::FrameClock::kTick), 0);
+        EXPECT_EQ(std::fmod(window.now(), shell::FrameClock::kTick), 0);
         seen.push_back(window.now());
         recorder.frame(elapsed);
     }
@@ -113,11 +113,11 @@ TEST(Recorder, FrameTimesAddUpOnTheScriptsClockToTheTimesTheWindowSaw) {
 
     // A gap longer than a script frame (hours in the background) is written as the longest.
     std::ostringstream gap;
-    desktop::Recorder(gap).frame(3 * 3600.0);
+    shell::Recorder(gap).frame(3 * 3600.0);
     EXPECT_EQ(gap.str(), "frame 10000\n");
 }
 
-class RecorderStart : public GameHarness {};
+class RecorderStart : public GameContextHarness {};
 
 TEST_F(RecorderStart, TheFirstLinesGiveAFreshGameTheStoredFieldsItStartedWith) {
     RxnGame* game = sharedGame();
@@ -128,7 +128,7 @@ TEST_F(RecorderStart, TheFirstLinesGiveAFreshGameTheStoredFieldsItStartedWith) {
     game->unlock[3] = 2;
     game->mode = 1;   // in memory only, not a stored field
     std::ostringstream out;
-    desktop::Recorder recorder(out);
+    shell::Recorder recorder(out);
     recorder.begin(405, 720);
     std::vector<Command> commands = parseAll(out.str());
     ASSERT_FALSE(commands.empty());
@@ -141,7 +141,7 @@ TEST_F(RecorderStart, TheFirstLinesGiveAFreshGameTheStoredFieldsItStartedWith) {
     for (size_t i = 1; i < commands.size(); ++i) {
         ASSERT_EQ(commands[i].op, Op::Set);
         std::string error;
-        ASSERT_TRUE(desktop::setGameField(commands[i].text, int(commands[i].a), int(commands[i].b), error)) << error;
+        ASSERT_TRUE(shell::setGameField(commands[i].text, int(commands[i].a), int(commands[i].b), error)) << error;
     }
     EXPECT_EQ(game->lang, 4);
     EXPECT_EQ(game->coin, 70);

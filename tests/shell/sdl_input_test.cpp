@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventListener.h"
 #include "shell/Launcher.h"
 #include "shell/Recorder.h"
 #include "shell/Script.h"
-#include "engine/core/EventListener.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -30,8 +30,8 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("test", 0, 0, 126, 224, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        launcher = std::make_unique<desktop::Launcher>(desktop::Options());
-        input = std::make_unique<desktop::SdlInput>(*launcher, window);
+        launcher = std::make_unique<shell::Launcher>(shell::Options());
+        input = std::make_unique<shell::SdlInput>(*launcher, window);
         auto* listener = engine::EventListenerTouchOneByOne::create();
         auto record = [this](const char* phase) {
             return [this, phase](engine::Touch* t, engine::Event*) {
@@ -76,8 +76,8 @@ protected:
 
     static constexpr int kFrameW = 630, kFrameH = 1120;
     SDL_Window* window = nullptr;
-    std::unique_ptr<desktop::Launcher> launcher;
-    std::unique_ptr<desktop::SdlInput> input;
+    std::unique_ptr<shell::Launcher> launcher;
+    std::unique_ptr<shell::SdlInput> input;
     std::vector<Seen> seen;
 };
 
@@ -109,21 +109,21 @@ TEST_F(SdlInputTest, EveryFingerIsATouchOfItsOwnAtItsPlaceInTheFrame) {
 }
 
 TEST_F(SdlInputTest, AFingerLiftedFreesItsTouchForTheNextOne) {
-    for (int round = 0; round < 3 * desktop::SdlInput::kMaxFingers; ++round) {
+    for (int round = 0; round < 3 * shell::SdlInput::kMaxFingers; ++round) {
         finger(SDL_FINGERDOWN, 1000 + round, 0.5f, 0.5f);
         finger(SDL_FINGERUP, 1000 + round, 0.5f, 0.5f);
     }
-    EXPECT_EQ(seen.size(), size_t(6 * desktop::SdlInput::kMaxFingers));
+    EXPECT_EQ(seen.size(), size_t(6 * shell::SdlInput::kMaxFingers));
     EXPECT_EQ(touchesDown(), 0u);
 }
 
 TEST_F(SdlInputTest, FingersBeyondTheLastTouchPressNothingAndUnknownFingersAreIgnored) {
-    for (int i = 0; i <= desktop::SdlInput::kMaxFingers; ++i) finger(SDL_FINGERDOWN, 500 + i, 0.1f, 0.1f);
-    EXPECT_EQ(touchesDown(), size_t(desktop::SdlInput::kMaxFingers));
-    finger(SDL_FINGERUP, 500 + desktop::SdlInput::kMaxFingers, 0.1f, 0.1f);   // the one without a touch
+    for (int i = 0; i <= shell::SdlInput::kMaxFingers; ++i) finger(SDL_FINGERDOWN, 500 + i, 0.1f, 0.1f);
+    EXPECT_EQ(touchesDown(), size_t(shell::SdlInput::kMaxFingers));
+    finger(SDL_FINGERUP, 500 + shell::SdlInput::kMaxFingers, 0.1f, 0.1f);   // the one without a touch
     finger(SDL_FINGERMOTION, 99, 0.3f, 0.3f);                                 // never went down
-    EXPECT_EQ(touchesDown(), size_t(desktop::SdlInput::kMaxFingers));
-    EXPECT_EQ(seen.size(), size_t(desktop::SdlInput::kMaxFingers));
+    EXPECT_EQ(touchesDown(), size_t(shell::SdlInput::kMaxFingers));
+    EXPECT_EQ(seen.size(), size_t(shell::SdlInput::kMaxFingers));
 }
 
 TEST_F(SdlInputTest, CancelledFingersAreCancelledWhereTheyLastWereNotLifted) {
@@ -203,8 +203,8 @@ TEST_F(SdlInputTest, KeysReachTheGameAsItsOwnKeysAndRepeatsDoNot) {
 // points, keys by their script names; fingers are left out, as a recording holds one finger.
 TEST_F(SdlInputTest, ARecorderWritesDownEveryTouchAndKeyTheGameGets) {
     std::ostringstream recording;
-    desktop::Recorder recorder(recording);
-    input = std::make_unique<desktop::SdlInput>(*launcher, window, &recorder, desktop::SdlInput::Fingers::Ignore);
+    shell::Recorder recorder(recording);
+    input = std::make_unique<shell::SdlInput>(*launcher, window, &recorder, shell::SdlInput::Fingers::Ignore);
     mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20);
     finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
     mouseButton(SDL_MOUSEBUTTONUP, 30, 40);
@@ -217,12 +217,12 @@ TEST_F(SdlInputTest, ARecorderWritesDownEveryTouchAndKeyTheGameGets) {
 
     ASSERT_EQ(seen.size(), 2u);
     std::istringstream lines(recording.str());
-    std::vector<desktop::Command> commands;
-    std::optional<desktop::ScriptError> error;
+    std::vector<shell::Command> commands;
+    std::optional<shell::ScriptError> error;
     for (std::string line; std::getline(lines, line);)
-        if (auto command = desktop::parseCommand(line, 1, error)) commands.push_back(*command);
+        if (auto command = shell::parseCommand(line, 1, error)) commands.push_back(*command);
     ASSERT_EQ(commands.size(), 3u) << recording.str();
-    const desktop::Op ops[] = {desktop::Op::Down, desktop::Op::Up};
+    const shell::Op ops[] = {shell::Op::Down, shell::Op::Up};
     const float windowPoints[][2] = {{10, 20}, {30, 40}};
     for (size_t i = 0; i < 2; ++i) {
         const engine::Vec2 design = director()->frameToDesign(
@@ -231,7 +231,7 @@ TEST_F(SdlInputTest, ARecorderWritesDownEveryTouchAndKeyTheGameGets) {
         EXPECT_EQ(float(commands[i].a), design.x) << i;
         EXPECT_EQ(float(commands[i].b), design.y) << i;
     }
-    EXPECT_EQ(commands[2].op, desktop::Op::Key);
+    EXPECT_EQ(commands[2].op, shell::Op::Key);
     EXPECT_EQ(commands[2].text, engine::EventKeyboard::nameOfKeyCode(engine::EventKeyboard::KeyCode::X));
     EXPECT_TRUE(commands[2].keyDown);
 }

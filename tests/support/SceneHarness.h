@@ -1,10 +1,9 @@
 // A running engine on the generated game data for tests of scenes: the sheets, fonts and
-// language table (English), a recording audio backend, the bridge's call log emptied, and the
-// game state at its first-start values, loaded from a settings file of the test's own.
+// language table (English), a recording audio backend, and from the game context an empty bridge
+// and the game state at its first-start values, loaded from a settings file of the test's own.
 #pragma once
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,7 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "platform/ObjCalls.h"
 #include "platform/SoundHelpers.h"
-#include "tests/support/GameHarness.h"
+#include "tests/support/GameContextHarness.h"
 #include "text/LocalizedString.h"
 #include "ui/LayoutBuilders.h"
 
@@ -33,10 +32,10 @@ std::vector<T*> nodesOf(engine::Node* root) {
     return out;
 }
 
-class SceneHarness : public GameHarness {
+class SceneHarness : public GameContextHarness {
 protected:
     void SetUp() override {
-        GameHarness::SetUp();
+        GameContextHarness::SetUp();
         ::setenv("TAVOMI_NO_BROWSER", "1", 1);
         engine::FileUtils* files = engine::FileUtils::getInstance();
         files->setDefaultResourceRootPath(TAVOMI_TEST_DATA_DIR);
@@ -49,24 +48,19 @@ protected:
         engine::AudioEngine::getInstance()->setBackend(std::move(backend));
         audio->take();
         last_bgm.clear();
-        ObjCalls::takeCallLog();
 
-        // The one game record lives for the whole test program: every test starts afresh.
         game = sharedGame();
-        std::memset(static_cast<void*>(game), 0, sizeof *game);
-        game->load();
         useLanguage(1);
     }
     void TearDown() override {
-        GameHarness::TearDown();
-        LocalizedString::Destroy();
+        GameContextHarness::TearDown();
         last_bgm.clear();
     }
 
     // What the title does for the stored language: its column and its font.
     static void useLanguage(int language) {
         sharedGame()->lang = language;
-        LocalizedString::Share()->SetLocalized(langKey[language]);
+        LocalizedString::Share()->SetLocalized(kLanguages[language].langKey);
         SetFont(LocalizedString::Share()->GetString("FontName", -1).c_str());
     }
     // Makes `layer` the running scene's only child, in place of any scene before it.

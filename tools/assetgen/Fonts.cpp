@@ -50,13 +50,16 @@ std::string characterSet(const std::vector<std::string>& strings) {
 std::vector<FontPlan> planFonts(const FontSources& src) {
   // Vietnamese and Thai keep their whole alphabets (a few dozen glyphs), so any text in those
   // languages shows, tone marks and vowel signs included.
+  // One font a language, in the game's order: its file and, from its code, its family.
+  auto file = [](int language) { return std::string(kLanguages[language].font); };
+  auto family = [](int language) { return std::string("Tavomi ") + kLanguages[language].code; };
   std::vector<FontPlan> plans = {
-      {"tavomi-tc.ttf", "Tavomi TC", src.droidFallback, src.dejavuSansBold, false, {kDroidLicence, kDejavuLicence}, "", ""},
-      {"tavomi-en.ttf", "Tavomi EN", src.dejavuSansBold, "", false, {kDejavuLicence}, "", ""},
-      {"tavomi-jp.ttf", "Tavomi JP", src.droidFallback, src.dejavuSansBold, false, {kDroidLicence, kDejavuLicence}, "", ""},
-      {"tavomi-kr.ttf", "Tavomi KR", src.nanumGothicBold, "", false, {kNanumLicence}, "", ""},
-      {"tavomi-th.ttf", "Tavomi TH", src.lomaBold, "", true, {kLomaLicence}, thaiAlphabet(), ""},
-      {"tavomi-vn.ttf", "Tavomi VN", src.dejavuSansBold, "", false, {kDejavuLicence}, vietnameseAlphabet(), ""},
+      {file(0), family(0), src.droidFallback, src.dejavuSansBold, false, {kDroidLicence, kDejavuLicence}, "", ""},
+      {file(1), family(1), src.dejavuSansBold, "", false, {kDejavuLicence}, "", ""},
+      {file(2), family(2), src.droidFallback, src.dejavuSansBold, false, {kDroidLicence, kDejavuLicence}, "", ""},
+      {file(3), family(3), src.nanumGothicBold, "", false, {kNanumLicence}, "", ""},
+      {file(4), family(4), src.lomaBold, "", true, {kLomaLicence}, thaiAlphabet(), ""},
+      {file(5), family(5), src.dejavuSansBold, "", false, {kDejavuLicence}, vietnameseAlphabet(), ""},
   };
   const std::vector<std::string> credits = creditTexts();
   for (FontPlan& plan : plans) {
@@ -64,7 +67,7 @@ std::vector<FontPlan> planFonts(const FontSources& src) {
     std::vector<std::string> texts = credits;
     texts.push_back(plan.alphabet);
     for (int lang = 0; lang < kLanguageCount; ++lang) {
-      if (languageFont(lang) != plan.file) continue;
+      if (kLanguages[lang].font != plan.file) continue;
       for (const TextRow& row : languageTable()) texts.push_back(row.text[lang]);
     }
     for (const StringTable& table : stringTables()) {

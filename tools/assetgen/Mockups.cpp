@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Languages.h"
 #include "tools/assetgen/Palette.h"
 
 namespace assetgen {
@@ -123,9 +124,8 @@ Canvas languageGrid(const Frames& f, TtfText& ttf, const std::string& font, cons
   Screen s(f, ttf, font);
   s.box(0, 0, W, H, Rgba{128, 255, 192, 255});
   s.sprite("logo_c.png", W / 2, H / 2 + q + 48);
-  const char* flags[] = {"lang_ch.png", "lang_en.png", "lang_jp.png", "lang_kr.png", "lang_th.png", "lang_vn.png"};
-  for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 3; ++c) s.sprite(flags[c + 3 * r], W / 2 + 32 * c - 32, q + 75 - 25 * r);
+  for (int index = 0; index < kLanguageCount; ++index)
+    s.sprite(kLanguages[index].langpng, W / 2 + 32 * (index % 3) - 32, q + 75 - 25 * (index / 3));
   s.label(roll, 30, 0.2, pal::Black, W / 2, q + 2, 0.5, 0);
   return s.canvas();
 }

@@ -6,12 +6,10 @@
 
 namespace assetgen {
 
-const char* const kLanguageColumns[kLanguageCount] = {"ChineseTraditional", "English", "Japanese",
-                                                      "Korean", "Thai", "Vietnamese"};
-
 const std::vector<TextRow>& languageTable() {
   static const std::vector<TextRow> rows = {
-      {"FontName", {"tavomi-tc.ttf", "tavomi-en.ttf", "tavomi-jp.ttf", "tavomi-kr.ttf", "tavomi-th.ttf", "tavomi-vn.ttf"}},
+      {"FontName", {kLanguages[0].font, kLanguages[1].font, kLanguages[2].font, kLanguages[3].font,
+                    kLanguages[4].font, kLanguages[5].font}},
       {"txtModeX", {"字母按鍵", "ABXY Mode", "ABXYモード", "ABXY 모드", "โหมด ABXY", "Chế độ ABXY"}},
       {"txtModeP", {"圖形按鍵", "Shape Mode", "記号モード", "도형 모드", "โหมดรูปทรง", "Chế độ hình"}},
       {"Credit", {"製作團隊", "Credits", "クレジット", "크레딧", "เครดิต", "Tác giả"}},
@@ -26,12 +24,6 @@ const std::vector<TextRow>& languageTable() {
       {"btn_cancel", {"取消", "Cancel", "キャンセル", "취소", "ยกเลิก", "Hủy"}},
   };
   return rows;
-}
-
-std::string languageFont(int language) {
-  for (const TextRow& row : languageTable())
-    if (std::string(row.key) == "FontName") return row.text[language];
-  return "";
 }
 
 std::string tableFont(const StringTable& table) {
@@ -98,7 +90,7 @@ std::string languageCsv() {
   std::string out = "Key";
   for (int i = 0; i < kLanguageCount; ++i) out += "," + std::to_string(i);
   out += "\nKey";
-  for (const char* name : kLanguageColumns) out += std::string(",") + name;
+  for (const Language& language : kLanguages) out += std::string(",") + language.langKey;
   out += "\n";
   for (const TextRow& row : languageTable()) {
     out += csvCell(row.key);

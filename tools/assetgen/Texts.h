@@ -7,20 +7,15 @@
 #include <utility>
 #include <vector>
 
-namespace assetgen {
+#include "app/Languages.h"   // the game's languages: columns, flags and fonts, in its order
 
-constexpr int kLanguageCount = 6;
-// Column names of "lang.csv", in the game's language order: traditional Chinese, English,
-// Japanese, Korean, Thai, Vietnamese.
-extern const char* const kLanguageColumns[kLanguageCount];
+namespace assetgen {
 
 struct TextRow {
   const char* key;
   const char* text[kLanguageCount];
 };
 const std::vector<TextRow>& languageTable();
-// The "FontName" text of a language (0..5): its font file under Data/fonts/.
-std::string languageFont(int language);
 
 struct StringTable {
   const char* code;  // "EN", "SC", "TC", "JP": the file is "String" + code + ".txt"

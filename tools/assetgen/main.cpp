@@ -154,7 +154,7 @@ bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& 
   sections.push_back({"Loose images (Data/TavomiData/)", loose, 1});
   std::vector<TextSample> texts;
   for (int lang = 0; lang < kLanguageCount; ++lang) {
-    TextSample sample{kLanguageColumns[lang], fontDir + "/" + languageFont(lang),
+    TextSample sample{kLanguages[lang].langKey, fontDir + "/" + kLanguages[lang].font,
                       lang == 4 ? "Thai" : nullptr, {}};
     for (const TextRow& row : languageTable()) sample.lines.push_back(row.text[lang]);
     texts.push_back(sample);

@@ -16,9 +16,12 @@ namespace {
 std::string g_appLife;  // " create#1 destroy#1 create#2 ..."
 int g_appsMade = 0;
 
-struct TestApp {
+struct TestApp : engine::Application {
     explicit TestApp(int number) : number(number) { g_appLife += " create#" + std::to_string(number); }
-    ~TestApp() { g_appLife += " destroy#" + std::to_string(number); }
+    ~TestApp() override { g_appLife += " destroy#" + std::to_string(number); }
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
     int number;
 };
 
@@ -42,7 +45,7 @@ std::string javaString(JNIEnv* env, jstring text) {
 
 }  // namespace
 
-std::shared_ptr<void> CreateGameApp() { return std::make_shared<TestApp>(++g_appsMade); }
+std::unique_ptr<engine::Application> CreateGameApp() { return std::make_unique<TestApp>(++g_appsMade); }
 
 #define DRIVER(ret, name) extern "C" JNIEXPORT ret JNICALL Java_com_Pellaro_Tavomi_BridgeDriver_##name
 
