@@ -4,8 +4,11 @@
 #include <cassert>
 #include <string>
 
+#include <strings.h>
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/services/DeviceLocale.h"
 #include "engine/services/UserDefault.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -38,6 +41,27 @@ std::string keyOf(const RxnGameField& field, int index) {
 // What a first start holds: nothing, but the first fighter is owned from the start.
 int32_t firstStartValue(const RxnGameField& field, int index) {
     return field.offset == offsetof(RxnGame, unlock) && index == 0 ? 1 : 0;
+}
+
+// The game's language for a locale, or -1 when it speaks none of the six. Simplified Chinese is
+// not the traditional script the game writes.
+int languageOfLocale(const engine::Locale& locale) {
+    static const char* const kCodes[kLanguageCount] = {"zh", "en", "ja", "ko", "th", "vi"};
+    for (int index = 0; index < kLanguageCount; ++index) {
+        if (strcasecmp(locale.language.c_str(), kCodes[index]) != 0) continue;
+        if (index == 0)
+            for (const char* simplified : {"CN", "SG", "Hans"})
+                if (strcasecmp(locale.country.c_str(), simplified) == 0) return -1;
+        return index;
+    }
+    return -1;
+}
+
+// Before the player has ever picked one: the first of the device's languages the game speaks.
+int firstLanguageOfDevice() {
+    for (const engine::Locale& locale : engine::preferredLocales())
+        if (int index = languageOfLocale(locale); index >= 0) return index;
+    return 0;
 }
 
 }  // namespace
@@ -78,6 +102,8 @@ void RxnGame::load() {
             slot[i] = value < field.min || value > field.max ? fresh : value;
         }
     }
+    // Before the player has ever picked a language, the device's.
+    if (!store->hasKey("lang")) lang = firstLanguageOfDevice();
 }
 
 void RxnGame::save() {

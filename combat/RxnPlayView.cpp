@@ -14,6 +14,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "platform/SoundHelpers.h"
+#include "ui/Flashing.h"
 #include "ui/LayoutBuilders.h"
 #include "ui/SimpleButton.h"
 
@@ -100,7 +101,11 @@ void RxnPlayView::build(engine::Layer* layer, const RxnPlayRules& rules, const A
         place(ready, layer, Vec2(0.5f, 0.5f), W / 2, H - m - 50);
         engine::FiniteTimeAction* flash = engine::Sequence::create(engine::TintTo::create(0.05f, 0, 0, 0),
                                                                    engine::TintTo::create(0.05f, 255, 255, 255));
-        ready->runAction(engine::Sequence::create(engine::Repeat::create(flash, 20), SelfRemove::create()));
+        // Reduced flashing: the word stands still for the two seconds it would flash.
+        engine::FiniteTimeAction* show =
+            isFlashingReduced() ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(20 * 0.1f))
+                                : engine::Repeat::create(flash, 20);
+        ready->runAction(engine::Sequence::create(show, SelfRemove::create()));
     }
     frameCount = 0;
 }
@@ -229,7 +234,9 @@ void RxnPlayView::showClock(const RxnPlayRules& rules) {
 
 void RxnPlayView::showRage(const RxnPlayRules& rules, RxnRage rage) {
     if (rage == RxnRage::Off) return;
-    if (rage != RxnRage::Missed) {
+    if (rage != RxnRage::Missed && isFlashingReduced()) {
+        rageAura->setOpacity(255);   // a steady aura instead of one flickering every frame
+    } else if (rage != RxnRage::Missed) {
         rageAura->setOpacity(static_cast<uint8_t>((frameCount % 2) * 255));
         rageAura->setColor(kAuraColours[(frameCount / 2) % 4]);
         rageAura->setSpriteFrame(auraFrames[(frameCount / 2) % 3]);

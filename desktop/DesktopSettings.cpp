@@ -1,10 +1,14 @@
 #include "desktop/DesktopSettings.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/services/AtomicFile.h"
+#include "engine/services/FileUtils.h"
 
 namespace desktop {
 namespace {
@@ -16,10 +20,13 @@ constexpr int kMaxSide = 16384;
 struct Field {
     const char* name;
     int min, max;
+    bool required;   // the later ones may be missing from an older file: their defaults stand
 };
 const Field kFields[] = {
-    {"x", -kMaxPlace, kMaxPlace},  {"y", -kMaxPlace, kMaxPlace}, {"width", 1, kMaxSide},
-    {"height", 1, kMaxSide},       {"fullscreen", 0, 1},         {"muted", 0, 1},
+    {"x", -kMaxPlace, kMaxPlace, true},  {"y", -kMaxPlace, kMaxPlace, true}, {"width", 1, kMaxSide, true},
+    {"height", 1, kMaxSide, true},       {"fullscreen", 0, 1, true},         {"muted", 0, 1, true},
+    {"music", 0, shell::PlayerComfort::kMaxVolume, false}, {"effects", 0, shell::PlayerComfort::kMaxVolume, false},
+    {"reduceFlashing", 0, 1, false},
 };
 constexpr int kFieldCount = sizeof kFields / sizeof kFields[0];
 
@@ -40,8 +47,8 @@ bool parse(const std::string& text, DesktopSettings& out) {
         seen[field] = true;
         values[field] = static_cast<int>(value);
     }
-    for (bool s : seen)
-        if (!s) return false;
+    for (int field = 0; field < kFieldCount; ++field)
+        if (!seen[field] && kFields[field].required) return false;
     out.hasPlace = true;
     out.x = values[0];
     out.y = values[1];
@@ -49,6 +56,9 @@ bool parse(const std::string& text, DesktopSettings& out) {
     out.height = values[3];
     out.fullscreen = values[4] != 0;
     out.muted = values[5] != 0;
+    if (seen[6]) out.comfort.musicVolume = values[6];
+    if (seen[7]) out.comfort.effectsVolume = values[7];
+    if (seen[8]) out.comfort.reduceFlashing = values[8] != 0;
     return true;
 }
 
@@ -56,23 +66,62 @@ bool parse(const std::string& text, DesktopSettings& out) {
 
 DesktopSettings loadDesktopSettings(const std::string& path) {
     DesktopSettings settings;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return settings;
-    std::string text(kMaxFileBytes + 1, '\0');
-    in.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in.bad() || text.size() > kMaxFileBytes || !parse(text, settings)) {
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    const engine::ReadResult read = engine::FileUtils::readRegularFile(path, kMaxFileBytes, bytes, &error);
+    if (read == engine::ReadResult::Missing) return settings;
+    if (read == engine::ReadResult::NotAFile || read == engine::ReadResult::Failed) {
+        engine::log("tavomi: %s is %s%s%s; the window starts as on a first run and it is not written over",
+                    path.c_str(), engine::describe(read), error ? ": " : "", error ? std::strerror(error) : "");
+        settings.keepFile = true;
+        return settings;
+    }
+    if (read != engine::ReadResult::Ok || !parse(std::string(bytes.begin(), bytes.end()), settings)) {
         engine::log("tavomi: %s is damaged; the window starts as on a first run", path.c_str());
         return DesktopSettings();
     }
     return settings;
 }
 
+DesktopSettings fitToScreens(DesktopSettings settings, const std::vector<ScreenArea>& screens, int maxSide) {
+    settings.width = std::clamp(settings.width, 1, maxSide);
+    settings.height = std::clamp(settings.height, 1, maxSide);
+    const ScreenArea* home = screens.empty() ? nullptr : &screens.front();
+    if (settings.hasPlace) {
+        long long mostShared = 0;
+        home = nullptr;
+        for (const ScreenArea& screen : screens) {
+            const long long w = std::min<long long>(settings.x + settings.width, screen.x + screen.w) -
+                                std::max(settings.x, screen.x);
+            const long long h = std::min<long long>(settings.y + settings.height, screen.y + screen.h) -
+                                std::max(settings.y, screen.y);
+            if (w > 0 && h > 0 && w * h > mostShared) {
+                mostShared = w * h;
+                home = &screen;
+            }
+        }
+        if (!home && !screens.empty()) {
+            settings.hasPlace = false;
+            home = &screens.front();
+        }
+    }
+    if (!home) return settings;
+    settings.width = std::min(settings.width, std::max(home->w, 1));
+    settings.height = std::min(settings.height, std::max(home->h, 1));
+    if (settings.hasPlace) {
+        settings.x = std::clamp(settings.x, home->x, home->x + home->w - settings.width);
+        settings.y = std::clamp(settings.y, home->y, home->y + home->h - settings.height);
+    }
+    return settings;
+}
+
 bool saveDesktopSettings(const DesktopSettings& settings, const std::string& path) {
+    if (settings.keepFile) return false;   // said at load
     std::ostringstream text;
     text << "x " << settings.x << "\ny " << settings.y << "\nwidth " << settings.width << "\nheight "
          << settings.height << "\nfullscreen " << int(settings.fullscreen) << "\nmuted " << int(settings.muted)
-         << "\n";
+         << "\nmusic " << settings.comfort.musicVolume << "\neffects " << settings.comfort.effectsVolume
+         << "\nreduceFlashing " << int(settings.comfort.reduceFlashing) << "\n";
     return engine::replaceFileAtomically(path, text.str());
 }
 

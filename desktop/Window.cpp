@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "desktop/DesktopSettings.h"
@@ -20,6 +21,7 @@
 #include "shell/Gamepads.h"
 #include "shell/Launcher.h"
 #include "shell/Recorder.h"
+#include "shell/Script.h"
 #include "shell/SdlInput.h"
 
 namespace desktop {
@@ -46,10 +48,29 @@ WindowKey windowKeyOf(const SDL_Keysym& key) {
     return WindowKey::None;
 }
 
-bool onSomeDisplay(const SDL_Rect& place) {
+std::vector<ScreenArea> screens() {
+    std::vector<ScreenArea> found;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_HasIntersection(&bounds, &place)) return true;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) found.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+    return found;
+}
+
+bool isInvisibleVideoDriver(const char* driver) {
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
+// True when SDL_VIDEODRIVER names `driver` (it may list several, by commas).
+bool videoDriverAskedFor(const char* driver) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked) return false;
+    std::string list = asked;
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+        start = end + 1;
     }
     return false;
 }
@@ -81,12 +102,15 @@ public:
     // Plays until the window is closed; the settings to remember then.
     DesktopSettings play() {
         engine::Director::getInstance()->setClock(&clock_);
+        if (settings_.hasPlace) placeWanted_ = SDL_Point{settings_.x, settings_.y};
         rememberPlace();
+        launcher_.setComfort(settings_.comfort);
         launcher_.boot(renderer_.frameWidth(), renderer_.frameHeight(), &renderer_);
         if (recorder_) recorder_->begin(renderer_.frameWidth(), renderer_.frameHeight());
         while (running_) {
             SDL_Event event;
             while (SDL_PollEvent(&event)) handle(event);
+            if (launcher_.quitWanted()) running_ = false;
             if (!running_) break;
             if (background_) {
                 // Nothing runs in the background: wait for the window to come back.
@@ -97,6 +121,7 @@ public:
         }
         settings_.fullscreen = isFullscreen(window_);
         settings_.muted = engine::AudioEngine::getInstance()->isMuted();
+        settings_.comfort = launcher_.comfort();
         return settings_;
     }
 
@@ -125,7 +150,7 @@ private:
     void handle(const SDL_Event& event) {
         if (gamepads_.handle(event, [this](Control control, bool down) { pad(control, down); })) return;
         switch (event.type) {
-            case SDL_QUIT: running_ = false; break;
+            case SDL_QUIT: close(); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -133,6 +158,21 @@ private:
                 break;
             default: input_.handle(event, renderer_.frameWidth(), renderer_.frameHeight()); break;
         }
+    }
+
+    // Closing mid-run leaves the run as its back button does, by the keys a player would press,
+    // so a recording replays to the same end: Escape closes the pause, Backspace leaves.
+    void close() {
+        auto press = [this](engine::EventKeyboard::KeyCode key) {
+            for (bool down : {true, false}) {
+                if (recorder_) recorder_->key(key, down);
+                launcher_.key(key, down);
+            }
+        };
+        if (launcher_.pauseOpen()) press(engine::EventKeyboard::KeyCode::Escape);
+        if (launcher_.inRun()) press(engine::EventKeyboard::KeyCode::Backspace);
+        launcher_.quit();
+        running_ = false;
     }
 
     void windowEvent(const SDL_WindowEvent& event) {
@@ -157,7 +197,10 @@ private:
                 if (background_) engine::Director::getInstance()->drawScene();
                 break;
             }
-            case SDL_WINDOWEVENT_MOVED: rememberPlace(); break;
+            case SDL_WINDOWEVENT_MOVED:
+                keepToWantedPlace();
+                rememberPlace();
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
                 if (background_) engine::Director::getInstance()->drawScene();
                 break;
@@ -219,6 +262,18 @@ private:
         launcher_.resizeFrame(w, h);   // the view only takes the size: cheap when unchanged
     }
 
+    // A window manager puts its frame where a new window was asked to be, which pushes the
+    // inside down and right by the frame's edges. A window already framed is moved by its
+    // inside, so once the first move shows the frame, it is asked for its place once more.
+    void keepToWantedPlace() {
+        if (!placeWanted_ || isFullscreen(window_)) return;
+        const SDL_Point wanted = *placeWanted_;
+        placeWanted_.reset();
+        SDL_Point got;
+        SDL_GetWindowPosition(window_, &got.x, &got.y);
+        if (got.x != wanted.x || got.y != wanted.y) SDL_SetWindowPosition(window_, wanted.x, wanted.y);
+    }
+
     // The window's own place and size; full screen keeps the one it will come back to.
     void rememberPlace() {
         if (isFullscreen(window_)) return;
@@ -242,18 +297,26 @@ private:
     bool running_ = true;
     bool background_ = false;
     bool shotWanted_ = false;
+    std::optional<SDL_Point> placeWanted_;   // the remembered place, until the first move
 };
 
-// A fresh window where the settings say, or centred at the default size.
-SDL_Window* openWindow(const Options& options, const DesktopSettings& settings) {
+// A fresh window where the settings say, as far as the screens there are hold it, or centred at
+// the default size.
+SDL_Window* openWindow(const Options& options, const DesktopSettings& remembered) {
+    DesktopSettings settings = remembered;
+    if (options.sizeGiven) {
+        settings.width = options.width;
+        settings.height = options.height;
+    }
+    settings = fitToScreens(settings, screens(), shell::kMaxFrameSide);
+    if (options.sizeGiven) {   // asked for: as given, placed as the screen allows
+        settings.width = options.width;
+        settings.height = options.height;
+    }
     SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height};
-    if (settings.hasPlace && onSomeDisplay(SDL_Rect{settings.x, settings.y, settings.width, settings.height})) {
+    if (settings.hasPlace) {
         place.x = settings.x;
         place.y = settings.y;
-    }
-    if (options.sizeGiven) {
-        place.w = options.width;
-        place.h = options.height;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -328,6 +391,15 @@ int runWindow(const Options& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
         SDL_Quit();   // what the failed start did set up (its session-bus link) goes too
+        return 1;
+    }
+    // With no display SDL falls back to drivers that show nothing; a game nobody can see would
+    // run on at full speed and never end. They stay for whoever asks for one by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && isInvisibleVideoDriver(driver) && !videoDriverAskedFor(driver)) {
+        std::fprintf(stderr, "tavomi: no display to open a window on (only SDL's %s driver); run with --headless\n",
+                     driver);
+        SDL_Quit();
         return 1;
     }
     const int status = playInWindow(options, recording);

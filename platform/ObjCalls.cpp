@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include "platform/JniHelper.h"
@@ -74,17 +75,18 @@ EM_JS(int, openInNewTab, (const char* url), {
 });
 #elif !defined(__ANDROID__)
 std::vector<pid_t> g_browserOpeners;
+#endif
 
-// Collects openers that have ended, so none is left behind as a zombie.
+}  // namespace
+
 void reapBrowserOpeners() {
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
     g_browserOpeners.erase(
         std::remove_if(g_browserOpeners.begin(), g_browserOpeners.end(),
                        [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
         g_browserOpeners.end());
-}
 #endif
-
-}  // namespace
+}
 
 void setClock(Clock clock) { g_clock = clock ? clock : wallClock; }
 
@@ -140,7 +142,16 @@ void CloseGameCenter() { call("onCloseGameCenter", "()V"); }
 
 void ShowAchievement() { call("onShowAchievement", "()V"); }
 
-void ShowLeaderboard() { call("onShowLeaderboards", "()V"); }
+namespace {
+std::function<void()> g_localLeaderboard;
+}
+
+void setLocalLeaderboard(std::function<void()> show) { g_localLeaderboard = std::move(show); }
+
+void ShowLeaderboard() {
+    call("onShowLeaderboards", "()V");
+    if (g_localLeaderboard) g_localLeaderboard();
+}
 
 void ReportScore(int score, const char* boardId) {
     call("onReportScore", kScoreSig, {score, boardId, 0});

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,10 @@ void resetBridge();
 // (to anything but "" or "0"), or when xdg-open cannot be started. In a browser page the address
 // opens in a new tab instead (false when the browser blocks it). Always false on Android.
 bool OpenURLOnDesktop(const char* url);
+// Collects the browser openers that have ended, so none stays behind as a zombie; the shell
+// calls it every frame.
+void reapBrowserOpeners();
+// Where there is no phone's leaderboard, the shell's own board shows the stored high scores.
+void setLocalLeaderboard(std::function<void()> show);
 
 }  // namespace ObjCalls

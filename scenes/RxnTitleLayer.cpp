@@ -93,7 +93,13 @@ bool RxnTitleLayer::init() {
         button->setCallback(XTouchUpInside, bind(b.handler));
     }
     addSpriteButton(mainMenu, "btn_rank.png", W - 14, q + 18, bind(&RxnTitleLayer::onPressBtnRank));
-    addSpriteButton(mainMenu, kLanguages[L].langpng, 14, q + 18, bind(&RxnTitleLayer::onPressBtnLang));
+    if (SimpleButton* language = addSpriteButton(mainMenu, kLanguages[L].langpng, 14, q + 18, bind(&RxnTitleLayer::onPressBtnLang)))
+        if (engine::Sprite* globe = engine::Sprite::createWithSpriteFrameName("lang_globe.png")) {
+            // On the flag's top right corner: the flag alone is a guess.
+            globe->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+            globe->setPosition(language->getContentSize().width - 1, language->getContentSize().height - 1);
+            language->addChild(globe);
+        }
 
     modeMenu = engine::Node::create();
     addChild(modeMenu);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/RxnGame.h"
+#include "shell/Script.h"
 
 namespace shell {
 
@@ -52,7 +53,7 @@ bool setGameField(const std::string& field, int index, int value, std::string& e
         f.slot(*sharedGame())[f.count ? index : 0] = value;
         return true;
     }
-    error = "unknown field '" + field + "'";
+    error = "unknown field '" + cutForMessage(field) + "'";
     return false;
 }
 

@@ -14,7 +14,8 @@ Control controlForPadButton(Uint8 button) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Control::Right;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: return Control::Up;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Control::Down;
-        case SDL_CONTROLLER_BUTTON_BACK: case SDL_CONTROLLER_BUTTON_START: return Control::Back;
+        case SDL_CONTROLLER_BUTTON_BACK: return Control::Back;
+        case SDL_CONTROLLER_BUTTON_START: return Control::Menu;
         default: return Control::None;
     }
 }

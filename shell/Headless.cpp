@@ -10,10 +10,12 @@
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/backend/headless/Screenshot.h"
 #include "engine/backend/headless/SoftwareRenderer.h"
+#include "engine/base/Limits.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/DeviceLocale.h"
 #include "platform/ObjCalls.h"
 #include "shell/GameControl.h"
 #include "shell/Launcher.h"
@@ -32,6 +34,8 @@ public:
         engine::AudioEngine::getInstance()->setBackend(std::move(audio));
         audio_->take();   // the volumes handed over at install are not the game's calls
         engine::Director::getInstance()->setClock(&clock_);
+        // A script plays the same game on every machine: no language of this one unless asked.
+        if (!options.deviceLocale) engine::setDeviceLocale(std::make_unique<engine::ListedLocales>());
     }
 
     ~HeadlessSession() {
@@ -48,6 +52,23 @@ public:
             }
             width_ = static_cast<int>(cmd.a);
             height_ = static_cast<int>(cmd.b);
+            return true;
+        }
+        if (cmd.op == Op::Locale) {
+            if (launcher_.booted()) {
+                error = "locale must come before the first step";
+                return false;
+            }
+            std::vector<engine::Locale> locales;
+            for (const std::string& tag : cmd.words) {
+                std::optional<engine::Locale> locale = engine::parseLocaleTag(tag);
+                if (!locale) {
+                    error = "no language in locale '" + tag + "'";
+                    return false;
+                }
+                locales.push_back(*locale);
+            }
+            engine::setDeviceLocale(std::make_unique<engine::ListedLocales>(std::move(locales)));
             return true;
         }
         if (cmd.op == Op::Quit) {
@@ -78,7 +99,7 @@ public:
             case Op::Key: {
                 auto key = engine::EventKeyboard::keyCodeFromName(cmd.text);
                 if (key == engine::EventKeyboard::KeyCode::None) {
-                    error = "unknown key '" + cmd.text + "'";
+                    error = "unknown key '" + cutForMessage(cmd.text) + "'";
                     return false;
                 }
                 launcher_.key(key, cmd.keyDown);
@@ -87,7 +108,7 @@ public:
             case Op::Pad: {
                 Control control = controlFromPadName(cmd.text);
                 if (control == Control::None) {
-                    error = "unknown pad button '" + cmd.text + "'";
+                    error = "unknown pad button '" + cutForMessage(cmd.text) + "'";
                     return false;
                 }
                 launcher_.control(control, cmd.keyDown);
@@ -95,7 +116,7 @@ public:
             }
             case Op::Background: launcher_.enterBackground(); break;
             case Op::Foreground: launcher_.enterForeground(); break;
-            case Op::Dump: std::cout << dumpRunningScene() << '\n'; break;
+            case Op::Dump: std::cout << dumpRunningScene(launcher_.pausePanel(), launcher_.localBoard()) << '\n'; break;
             case Op::State: std::cout << dumpGameState() << '\n'; break;
             case Op::Audio:
                 for (const auto& record : audio_->take()) std::cout << record.toJson() << '\n';
@@ -108,16 +129,17 @@ public:
                 break;
             case Op::Go:
                 if (!goToScene(cmd.text)) {
-                    error = "unknown scene '" + cmd.text + "'";
+                    error = "unknown scene '" + cutForMessage(cmd.text) + "'";
                     return false;
                 }
                 break;
             case Op::Set:
                 if (!setGameField(cmd.text, static_cast<int>(cmd.a), static_cast<int>(cmd.b), error)) return false;
                 break;
-            case Op::Size: case Op::Quit: break;
+            case Op::Size: case Op::Quit: case Op::Locale: break;
         }
         std::cout.flush();
+        if (launcher_.quitWanted()) quit = true;   // the pause's quit ends the script's game too
         return true;
     }
 
@@ -162,7 +184,7 @@ private:
     bool shot(const std::string& path, std::string& error) {
         if (!drawAside(error)) return false;
         if (engine::saveScreenshot(*shooter_, path)) return true;
-        error = "cannot write screenshot '" + path + "'";
+        error = "cannot write screenshot '" + cutForMessage(path) + "'";
         return false;
     }
 
@@ -183,8 +205,14 @@ int runHeadless(const Options& options, std::istream& script) {
     if (options.firstFrame) return session.firstFrame();
     std::string line;
     int lineNumber = 0;
-    while (std::getline(script, line)) {
+    for (LineRead read; (read = readScriptLine(script, line)) != LineRead::End;) {
         ++lineNumber;
+        if (read == LineRead::TooLong) {
+            std::cout.flush();
+            std::fprintf(stderr, "line %d: longer than %zu bytes: '%s'\n", lineNumber, engine::limits::kScriptLineBytes,
+                         cutForMessage(line).c_str());
+            return 2;
+        }
         std::optional<ScriptError> parseError;
         std::optional<Command> cmd = parseCommand(line, lineNumber, parseError);
         std::string error;

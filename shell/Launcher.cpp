@@ -13,7 +13,11 @@
 #include "engine/core/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "platform/ObjCalls.h"
+#include "shell/KeyHints.h"
+#include "ui/Flashing.h"
 #include "ui/SimpleButton.h"
 
 namespace shell {
@@ -56,7 +60,8 @@ Control controlForKey(Key key) {
         case Key::UpArrow: return Control::Up;
         case Key::DownArrow: return Control::Down;
         case Key::Enter: case Key::Space: return Control::Confirm;
-        case Key::Escape: case Key::Backspace: case Key::Back: return Control::Back;
+        case Key::Backspace: case Key::Back: return Control::Back;
+        case Key::Escape: return Control::Menu;
         default: return Control::None;
     }
 }
@@ -70,7 +75,7 @@ struct PadName {
 const PadName kPadNames[] = {
     {"a", Control::A},       {"b", Control::B},   {"x", Control::X},       {"y", Control::Y},
     {"left", Control::Left}, {"right", Control::Right}, {"up", Control::Up}, {"down", Control::Down},
-    {"back", Control::Back},
+    {"back", Control::Back}, {"start", Control::Menu},
 };
 
 }  // namespace
@@ -112,6 +117,9 @@ Launcher::Launcher(const Options& options) : options_(options) {
 
 Launcher::~Launcher() {
     engine::safeRelease(pausedCue_);
+    engine::safeRelease(pause_);
+    engine::safeRelease(board_);
+    ObjCalls::setLocalLeaderboard(nullptr);
     if (booted_) {
         engine::Director::getInstance()->reset();
     }
@@ -130,6 +138,7 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     director->setView(engine::View::createWithFrameSize(
         "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
     director->setRenderer(renderer);
+    ObjCalls::setLocalLeaderboard([this] { openBoard(); });
     app_->applicationDidFinishLaunching();
     booted_ = true;
 }
@@ -140,16 +149,39 @@ void Launcher::touchAtDesign(engine::EventTouch::EventCode phase, int id, float 
     // Straight at the design point: no round trip through frame pixels, whose size differs
     // between a window and its replay.
     const engine::Vec2 at(x, y);
-    director->getEventDispatcher()->dispatchTouch(phase, id, at, director->designToFrame(at));
+    if (id < kKeyTouchBase) keysLast_ = false;   // a finger: the key hints go
+    // A finger closes the board; a key's press let go of still reaches the game.
+    if (board_ && id < kKeyTouchBase) {
+        if (phase == engine::EventTouch::EventCode::Ended) closeBoard();
+        return;
+    }
+    if (pause_) {
+        pauseTouch(phase, at);
+        return;
+    }
+    director->getEventDispatcher()->dispatchTouch(phase, id, at);
 }
 
 void Launcher::key(Key key, bool down) {
-    engine::Director::getInstance()->getEventDispatcher()->dispatchKeyboardEvent(key, down);
+    // The pause has the keys to itself.
+    if (!pause_) engine::Director::getInstance()->getEventDispatcher()->dispatchKeyboardEvent(key, down);
     control(controlForKey(key), down);
 }
 
 void Launcher::control(Control control, bool down) {
     if (control == Control::None) return;
+    keysLast_ = true;
+    if (board_) {
+        if (down)
+            closeBoard();
+        else
+            letGo(control);   // the key that pressed the trophy
+        return;
+    }
+    if (pause_) {
+        if (down) pauseControl(control);
+        return;
+    }
     if (!down) {
         letGo(control);
         return;
@@ -157,6 +189,10 @@ void Launcher::control(Control control, bool down) {
     if (heldTarget_[static_cast<int>(control)] >= 0) return;   // a key repeat
     if (control == Control::Back) {
         press(control, TargetBack);
+        return;
+    }
+    if (control == Control::Menu) {
+        menu(control);
         return;
     }
     if (hasAnswerButtons(engine::Director::getInstance()->getRunningScene())) {
@@ -204,17 +240,152 @@ void Launcher::letGo(Control control) {
     target = -1;
 }
 
+bool Launcher::backButtonShown() const {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    return !hasAnswerButtons(scene) && findButton(scene, ButtonRole::Back);
+}
+
+void Launcher::menu(Control control) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    if (backButtonShown()) {
+        press(control, TargetBack);
+        return;
+    }
+    openPause(hasAnswerButtons(scene));
+}
+
+void Launcher::openPause(bool inRun) {
+    PausePanel* panel = PausePanel::create(inRun, comfort_);
+    if (!panel) return;
+    // What keys held down stays down no longer: the pause has them now.
+    for (int control = 0; control < kControlCount; ++control) letGo(static_cast<Control>(control));
+    pause_ = panel;
+    engine::safeRetain(pause_);
+    pauseTouched_.reset();
+    engine::Director* director = engine::Director::getInstance();
+    director->pause();   // frames draw, the game's time stands still
+    if (!background_) director->setOverlay(pause_);
+}
+
+void Launcher::openBoard() {
+    if (board_ || pause_) return;
+    board_ = LocalBoard::create();
+    if (!board_) return;
+    engine::safeRetain(board_);
+    if (!background_) engine::Director::getInstance()->setOverlay(board_);
+}
+
+void Launcher::closeBoard() {
+    if (!board_) return;
+    if (!background_) engine::Director::getInstance()->setOverlay(nullptr);
+    engine::safeRelease(board_);
+    board_ = nullptr;
+}
+
+void Launcher::closePause() {
+    if (!pause_) return;
+    engine::Director* director = engine::Director::getInstance();
+    if (!background_) director->setOverlay(nullptr);
+    engine::safeRelease(pause_);
+    pause_ = nullptr;
+    director->resume();
+}
+
+void Launcher::pauseControl(Control control) {
+    switch (control) {
+        case Control::Up: pause_->moveSelection(-1); break;
+        case Control::Down: pause_->moveSelection(1); break;
+        case Control::Left: case Control::Right: {
+            const PausePanel::Choice selected = pause_->selected();
+            if (selected == PausePanel::Choice::MusicVolume || selected == PausePanel::Choice::EffectsVolume)
+                choose(selected, control == Control::Left ? -1 : 1);
+            break;
+        }
+        case Control::A: case Control::Confirm: choose(pause_->selected(), 1); break;
+        case Control::Back: case Control::Menu: closePause(); break;
+        default: break;
+    }
+}
+
+void Launcher::pauseTouch(engine::EventTouch::EventCode phase, engine::Vec2 at) {
+    int side = 0;
+    const std::optional<PausePanel::Choice> under = pause_->choiceAt(at, side);
+    switch (phase) {
+        case engine::EventTouch::EventCode::Began: pauseTouched_ = under; break;
+        case engine::EventTouch::EventCode::Ended:
+            // A row counts where the finger both went down and came up, as a button's press.
+            if (under && under == pauseTouched_) choose(*under, side);
+            pauseTouched_.reset();
+            break;
+        case engine::EventTouch::EventCode::Cancelled: pauseTouched_.reset(); break;
+        case engine::EventTouch::EventCode::Moved: break;
+    }
+}
+
+void Launcher::choose(PausePanel::Choice choice, int side) {
+    pause_->select(choice);
+    switch (choice) {
+        case PausePanel::Choice::Resume: closePause(); break;
+        case PausePanel::Choice::LeaveRun:
+            closePause();
+            tapBackButton();
+            break;
+        case PausePanel::Choice::MusicVolume: case PausePanel::Choice::EffectsVolume:
+        case PausePanel::Choice::ReduceFlashing:
+            if (pause_->adjust(choice, side)) setComfort(pause_->comfort());
+            break;
+        case PausePanel::Choice::Quit:
+            closePause();
+            quit();
+            break;
+    }
+}
+
+void Launcher::setComfort(const PlayerComfort& comfort) {
+    comfort_ = comfort;
+    const float scale = 1.0f / PlayerComfort::kMaxVolume;
+    engine::AudioEngine::getInstance()->setPlayerVolumes(comfort.musicVolume * scale, comfort.effectsVolume * scale);
+    setFlashingReduced(comfort.reduceFlashing);
+}
+
+bool Launcher::tapBackButton() {
+    const SimpleButton* back = findButton(engine::Director::getInstance()->getRunningScene(), ButtonRole::Back);
+    if (!back) return false;
+    const engine::Rect box = back->getWorldBoundingBox();
+    touchAtDesign(engine::EventTouch::EventCode::Began, kKeyTouchBase + TargetBack, box.getMidX(), box.getMidY());
+    touchAtDesign(engine::EventTouch::EventCode::Ended, kKeyTouchBase + TargetBack, box.getMidX(), box.getMidY());
+    return true;
+}
+
+bool Launcher::inRun() const { return hasAnswerButtons(engine::Director::getInstance()->getRunningScene()); }
+
+void Launcher::quit() {
+    if (quitWanted_ || !booted_) {
+        quitWanted_ = true;
+        return;
+    }
+    closePause();
+    // A run in play is left as its back button leaves it: the coins and the high score are kept.
+    if (inRun()) tapBackButton();
+    quitWanted_ = true;
+}
+
 void Launcher::runFrame() {
     engine::Director::getInstance()->mainLoop();
     focus_.follow(shownScene());
+    KeyHints::show(shownScene(), keysLast_);
+    ObjCalls::reapBrowserOpeners();
 }
 
 void Launcher::enterBackground() {
+    background_ = true;
     if (app_) app_->applicationDidEnterBackground();
-    if (!pausedCue_) {
-        pausedCue_ = PausedCue::create();
-        engine::safeRetain(pausedCue_);
-    }
+    engine::AudioEngine::getInstance()->suspend();   // as a phone silences an app it leaves
+    // Made each time, in the language of that moment.
+    engine::safeRelease(pausedCue_);
+    pausedCue_ = PausedCue::create();
+    engine::safeRetain(pausedCue_);
     engine::Director* director = engine::Director::getInstance();
     director->setOverlay(pausedCue_);
     // No frame is drawn in the background: show the cue now.
@@ -222,7 +393,10 @@ void Launcher::enterBackground() {
 }
 
 void Launcher::enterForeground() {
-    engine::Director::getInstance()->setOverlay(nullptr);
+    background_ = false;
+    engine::AudioEngine::getInstance()->resume();
+    // The pause or the board, when one was open, comes back.
+    engine::Director::getInstance()->setOverlay(pause_ ? static_cast<engine::Node*>(pause_) : board_);
     if (app_) app_->applicationWillEnterForeground();
 }
 

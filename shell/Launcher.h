@@ -5,12 +5,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/Geometry.h"
 #include "engine/core/Event.h"
+#include "shell/LocalBoard.h"
 #include "shell/MenuFocus.h"
 #include "shell/Options.h"
+#include "shell/PausePanel.h"
 #include "shell/PausedCue.h"
 
 namespace engine {
@@ -24,15 +27,16 @@ namespace shell {
 // A key or gamepad button, by what it does. On the play scene A, B, X, Y and the arrows (by the
 // buttons' places: down A, right B, left X, up Y) press the answer buttons; on every other
 // screen the arrows move the focus and A or Confirm presses the focused button. Back presses the
-// scene's back button everywhere.
-enum class Control { None, A, B, X, Y, Left, Right, Up, Down, Confirm, Back };
+// scene's back button everywhere. Menu (Escape, the pad's Start) opens the pause in a run and on
+// a screen without a back button (the title), and presses the back button on the others.
+enum class Control { None, A, B, X, Y, Left, Right, Up, Down, Confirm, Back, Menu };
 
-// "a", "b", "x", "y", the arrows, "enter"/"space" for Confirm, "escape"/"backspace"/"back" for
-// Back.
+// "a", "b", "x", "y", the arrows, "enter"/"space" for Confirm, "backspace"/"back" for Back,
+// "escape" for Menu.
 Control controlForKey(engine::EventKeyboard::KeyCode key);
 
 // The names scripts give the controls a gamepad has: "a", "b", "x", "y", "left", "right", "up",
-// "down", "back". Control::None for any other name; null for Control::None and Confirm.
+// "down", "back", "start". Control::None for any other name; null for Control::None and Confirm.
 Control controlFromPadName(const std::string& name);
 const char* padNameOfControl(Control control);
 
@@ -69,21 +73,55 @@ public:
 
     void resizeFrame(int width, int height);
 
+    // The pause: open, it has every input and the game's time stands still.
+    bool pauseOpen() const { return pause_ != nullptr; }
+    bool inRun() const;   // the running scene is a run with its answer buttons
+    // The trophy's local board, open over the title until the next key, button or touch.
+    const LocalBoard* localBoard() const { return board_; }
+    const PausePanel* pausePanel() const { return pause_; }
+    // The player's volumes and reduced flashing, handed to the sound and the game at once.
+    void setComfort(const PlayerComfort& comfort);
+    const PlayerComfort& comfort() const { return comfort_; }
+
+    // Ends the game as the pause's "quit" does: a run is left first by its back button, so its
+    // coins and high score are kept. The shell stops once quitWanted() is true.
+    void quit();
+    bool quitWanted() const { return quitWanted_; }
+
 private:
     // What a control presses: a button of a role, or the focused one. Controls that press the
     // same button share its press, as two keys for one answer do.
     enum Target { TargetAnswerA, TargetAnswerB, TargetAnswerX, TargetAnswerY, TargetBack, TargetFocused,
                   kTargetCount };
-    static constexpr int kControlCount = static_cast<int>(Control::Back) + 1;
+    static constexpr int kControlCount = static_cast<int>(Control::Menu) + 1;
 
     void press(Control control, Target target);
     void letGo(Control control);
+    void menu(Control control);
+    void openPause(bool inRun);
+    void openBoard();
+    void closeBoard();
+    void closePause();
+    void pauseControl(Control control);
+    void pauseTouch(engine::EventTouch::EventCode phase, engine::Vec2 at);
+    void choose(PausePanel::Choice choice, int side);
+    // Presses and lets go of the running scene's back button, as a finger would; false without one.
+    bool tapBackButton();
+    // Not in a run, the running scene shows a back button.
+    bool backButtonShown() const;
 
     Options options_;
     std::unique_ptr<engine::Application> app_;   // ends after the director's reset
     bool booted_ = false;
     MenuFocus focus_;
-    PausedCue* pausedCue_ = nullptr;   // retained once made
+    PausedCue* pausedCue_ = nullptr;   // retained from the background on
+    PausePanel* pause_ = nullptr;      // retained while open
+    LocalBoard* board_ = nullptr;      // retained while open
+    PlayerComfort comfort_;
+    bool quitWanted_ = false;
+    bool background_ = false;
+    bool keysLast_ = false;   // the last input was a key or a pad button: the key hints show
+    std::optional<PausePanel::Choice> pauseTouched_;   // the row a finger went down on
     bool targetDown_[kTargetCount] = {};
     engine::Vec2 pressedAt_[kTargetCount];   // design point of each key-driven press
     int heldTarget_[kControlCount];          // the target a held control pressed, -1 for none

@@ -28,10 +28,13 @@ const char* usageText() {
            "  --version            show the name and version\n"
            "  --data DIR           resource root (holds Data/ and Resources.zip)\n"
            "  --user-dir DIR       where the stored settings and saves are written\n"
+           "  --wait-for-folder    when another game plays on the user folder, wait for it to end\n"
            "  --size W H           frame size in pixels (default 720 1280)\n"
            "  --headless           no window, no sound device\n"
            "  --record FILE        in the window: write the run to FILE, a script that replays it\n"
            "  --script FILE|-      with --headless: run the commands of FILE, or of standard input\n"
+           "  --device-locale      with --headless: read the system's languages (else none, or the\n"
+           "                       script's `locale`), as the window does\n"
            "  --verbose            also write the debug lines on standard error\n"
            "  --first-frame        print the monotonic clock's time of the first drawn frame and quit\n"
            "\n"
@@ -71,6 +74,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.headless = true;
         } else if (!std::strcmp(arg, "--verbose")) {
             options.verbose = true;
+        } else if (!std::strcmp(arg, "--device-locale")) {
+            options.deviceLocale = true;
+        } else if (!std::strcmp(arg, "--wait-for-folder")) {
+            options.waitForFolder = true;
         } else if (!std::strcmp(arg, "--first-frame")) {
             options.firstFrame = true;
         } else if (!std::strcmp(arg, "--script")) {

@@ -11,10 +11,12 @@ struct Options {
     bool headless = false;
     bool verbose = false;      // debug lines on standard error too
     bool firstFrame = false;   // print when the first frame is drawn, then quit
+    bool deviceLocale = false; // headless: the system's languages, as the window reads them
     std::string script;        // FILE, or "-" for standard input
     std::string record;        // in the window: where the replay script of the run goes
     std::string dataDir;       // resource root; default: the generated data beside the binary
     std::string userDir;       // writable directory; default: the XDG data home folder
+    bool waitForFolder = false;   // a user folder another game plays on: wait for it, not stop
     int width = 720, height = 1280;
     bool sizeGiven = false;
 };

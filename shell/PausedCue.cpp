@@ -3,6 +3,8 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
+#include "text/LocalizedString.h"
+#include "ui/LayoutBuilders.h"
 
 namespace shell {
 
@@ -14,7 +16,12 @@ bool PausedCue::init() {
     setContentSize(size);
     addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 150), size.width, size.height));
     // Drawn large and scaled down, as the game's own text, to half the screen's width.
-    if (engine::Label* text = engine::Label::createWithSystemFont(kText, "", 64)) {
+    // In the game's language once its table is read; before (the logo) in English.
+    std::string word = LocalizedString::Share()->GetStringCsv("txtPaused", -1);
+    if (word.empty()) word = kText;
+    engine::Label* text = LO_createLabel(word, 64, 1.0f, engine::Color3B(255, 255, 255), 255);
+    if (!text) text = engine::Label::createWithSystemFont(kText, "", 64);   // no game font to hand
+    if (text) {
         text->enableOutline(engine::Color4B(0, 0, 0, 255), 4);
         text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         text->setPosition(size.width / 2, size.height / 2);

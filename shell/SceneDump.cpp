@@ -62,9 +62,13 @@ std::string className(const engine::Node& node) {
     return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
-std::string dumpRunningScene() {
+std::string dumpRunningScene(const engine::Node* pause, const engine::Node* board) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? describe(*scene).dump() : "null";
+    if (!scene) return "null";
+    Json out = describe(*scene);
+    if (pause) out["pause"] = describe(*pause);
+    if (board) out["board"] = describe(*board);
+    return out.dump();
 }
 
 std::string dumpGameState() {

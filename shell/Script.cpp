@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
+
+#include "engine/base/Limits.h"
 
 namespace shell {
 namespace {
@@ -23,7 +26,7 @@ const Spec kCommands[] = {
     {"foreground", Op::Foreground, 0, false}, {"dump", Op::Dump, 0, false},
     {"state", Op::State, 0, false}, {"audio", Op::Audio, 0, false}, {"bridge", Op::Bridge, 0, false},
     {"shot", Op::Shot, 0, false},  {"go", Op::Go, 0, false},        {"set", Op::Set, 0, false},
-    {"quit", Op::Quit, 0, false},  {"pad", Op::Pad, 0, false},
+    {"quit", Op::Quit, 0, false},  {"pad", Op::Pad, 0, false},     {"locale", Op::Locale, 0, false},
 };
 
 struct TouchCommand {
@@ -50,6 +53,27 @@ bool parseNumber(const std::string& word, bool integer, double& out) {
 }
 
 }  // namespace
+
+LineRead readScriptLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* bytes = in.rdbuf();
+    if (!bytes) return LineRead::End;
+    for (bool any = false;; any = true) {
+        const int c = bytes->sbumpc();
+        if (c == std::char_traits<char>::eof()) return any ? LineRead::Line : LineRead::End;
+        if (c == '\n') return LineRead::Line;
+        if (line.size() == engine::limits::kScriptLineBytes) return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+std::string cutForMessage(const std::string& text) {
+    constexpr size_t kShown = 40;
+    if (text.size() <= kShown) return text;
+    size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;   // not inside a character
+    return text.substr(0, end) + "...";
+}
 
 std::optional<engine::EventTouch::EventCode> touchPhaseOf(Op op) {
     for (const TouchCommand& touch : kTouchCommands)
@@ -85,7 +109,7 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     const Spec* spec = nullptr;
     for (const Spec& s : kCommands)
         if (words[0] == s.name) spec = &s;
-    if (!spec) return fail("unknown command '" + words[0] + "'");
+    if (!spec) return fail("unknown command '" + cutForMessage(words[0]) + "'");
 
     Command cmd;
     cmd.op = spec->op;
@@ -107,14 +131,18 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
         cmd.text = words[1];
         return cmd;
     }
+    if (spec->op == Op::Locale) {
+        cmd.words.assign(words.begin() + 1, words.end());
+        return cmd;
+    }
     if (spec->op == Op::Set) {
         // set FIELD VALUE, or set FIELD INDEX VALUE for the tables
         if (words.size() != 3 && words.size() != 4) return fail("usage: set FIELD [INDEX] VALUE");
         cmd.text = words[1];
         bool indexed = words.size() == 4;
         if ((indexed && (!parseNumber(words[2], true, cmd.a) || cmd.a < 0 || cmd.a > 1e6)) ||
-            !parseNumber(words.back(), true, cmd.b) || std::fabs(cmd.b) > 2147483647.0)
-            return fail("bad number in '" + line + "'");
+            !parseNumber(words.back(), true, cmd.b) || cmd.b < INT32_MIN || cmd.b > INT32_MAX)
+            return fail("bad number in '" + cutForMessage(line) + "'");
         if (!indexed) cmd.a = -1;
         return cmd;
     }
@@ -123,7 +151,7 @@ std::optional<Command> parseCommand(const std::string& line, int lineNumber, std
     double* slots[] = {&cmd.a, &cmd.b};
     for (int i = 0; i < spec->numbers; ++i)
         if (!parseNumber(words[1 + i], spec->integers, *slots[i]))
-            return fail("bad number '" + words[1 + i] + "'");
+            return fail("bad number '" + cutForMessage(words[1 + i]) + "'");
     if ((spec->op == Op::Size && (cmd.a < 1 || cmd.b < 1 || cmd.a > kMaxFrameSide || cmd.b > kMaxFrameSide)) ||
         (spec->op == Op::Step && (cmd.a < 0 || cmd.a > 1e6)) ||
         ((spec->op == Op::Frame || spec->op == Op::Wait) && (cmd.a < 0 || cmd.a > kMaxScriptSeconds)))

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/base/Log.h"
-#include "engine/services/DeviceLocale.h"
+#include "engine/platform/DeviceLocale.h"
 #include "engine/services/FileUtils.h"
 #include "text/xnCSVReader.h"
 #include "text/xnExtstrMini.h"

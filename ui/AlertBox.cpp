@@ -200,9 +200,9 @@ AlertBox* AlertBox::CreateWaitting(int tag, const char* text) {
     return box;
 }
 
-engine::Node* AlertBox::GetDLG() const { return getChildByTag(kSpinnerTag); }
+engine::Node* AlertBox::GetDLG() { return getChildByTag(kSpinnerTag); }
 
-engine::Menu* AlertBox::GetMenu() const { return dynamic_cast<engine::Menu*>(getChildByTag(kMenuTag)); }
+engine::Menu* AlertBox::GetMenu() { return dynamic_cast<engine::Menu*>(getChildByTag(kMenuTag)); }
 
 void AlertBox::onEnter() {
     setSwallowsTouches(true);

@@ -70,9 +70,9 @@ public:
     void alertFunc(engine::Ref* sender);
 
     // The spinner of a waiting box, else null.
-    engine::Node* GetDLG() const;
+    engine::Node* GetDLG();
     // The button menu of a message box, else null.
-    engine::Menu* GetMenu() const;
+    engine::Menu* GetMenu();
 
     void onEnter() override;
     void onExit() override;

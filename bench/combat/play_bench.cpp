@@ -20,6 +20,7 @@
 #include "engine/backend/sdlmedia/SdlMedia.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/View.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
@@ -156,6 +157,7 @@ BENCHMARK(BM_PlayDrawnFrame)->Arg(0)->Arg(1)->ArgName("busy")->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::EngineContext engine;
     prepareContent();
     return runBenchmarks(argc, argv, [](const TimesReporter& times) {
         struct Line {

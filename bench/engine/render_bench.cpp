@@ -18,6 +18,7 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -142,6 +143,7 @@ BENCHMARK(BM_DrawnFrameBySdl)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
+    EngineContext engine;
     return runBenchmarks(argc, argv, [](const TimesReporter& times) {
         struct Line {
             const char* name;

@@ -19,6 +19,10 @@ inline constexpr size_t kTextFileBytes = 4u << 20;        // language and string
 inline constexpr size_t kSoundFileBytes = 32u << 20;
 inline constexpr size_t kOtherFileBytes = 64u << 20;      // any read that names no kind
 
+// One line of a launcher script, its newline not counted: recordings end with the scene graph
+// on one comment line, tens of KB at most. A longer line is an error, read no further.
+inline constexpr size_t kScriptLineBytes = 1u << 20;
+
 // An image side, checked in its header before any pixel is allocated: the largest texture
 // side the renderers accept.
 inline constexpr int kImageSide = 8192;

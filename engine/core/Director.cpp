@@ -8,11 +8,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Clock.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/EventDispatcher.h"
-#include "engine/core/View.h"
 #include "engine/core/NotificationCenter.h"
-#include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
+#include "engine/platform/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 
@@ -29,7 +30,10 @@ void registerActionPass(Scheduler* scheduler, ActionManager* actions) {
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!instance) instance = new Director();
+    if (!instance) {
+        if (!EngineContext::isOpen()) return outsideContext("Director");
+        instance = new Director();
+    }
     return instance;
 }
 
@@ -240,8 +244,32 @@ void Director::drawScene() {
     root.renderer = renderer_;
     root.transform = view_->getDesignToFrameTransform();
     if (runningScene_) runningScene_->visit(root);
+    coverLetterbox();
     if (overlay_) overlay_->visit(root);
     renderer_->endFrame();
+}
+
+void Director::coverLetterbox() {
+    // The bars beside the design area are the clear colour whatever a scene drew beyond its
+    // edges: the game shows in its own rectangle at every frame shape.
+    const Rect game = view_->getViewportRect();
+    const float frameW = static_cast<float>(renderer_->frameWidth()), frameH = static_cast<float>(renderer_->frameHeight());
+    const float left = std::max(0.0f, game.getMinX()), right = std::min(frameW, game.getMaxX());
+    const float top = std::max(0.0f, game.getMinY()), bottom = std::min(frameH, game.getMaxY());
+    const Rect bars[] = {
+        {0, 0, left, frameH}, {right, 0, frameW - right, frameH},            // left, right
+        {left, 0, right - left, top}, {left, bottom, right - left, frameH - bottom},   // top, bottom
+    };
+    static const int kQuad[] = {0, 1, 2, 2, 1, 3};
+    for (const Rect& bar : bars) {
+        if (bar.size.width <= 0 || bar.size.height <= 0) continue;
+        const Color4B& c = clearColor_;
+        const Vertex corners[] = {
+            {bar.getMinX(), bar.getMinY(), 0, 0, c.r, c.g, c.b, 255}, {bar.getMaxX(), bar.getMinY(), 0, 0, c.r, c.g, c.b, 255},
+            {bar.getMinX(), bar.getMaxY(), 0, 0, c.r, c.g, c.b, 255}, {bar.getMaxX(), bar.getMaxY(), 0, 0, c.r, c.g, c.b, 255},
+        };
+        renderer_->drawTriangles(0, corners, 4, kQuad, 6);
+    }
 }
 
 void Director::reset() {

@@ -124,6 +124,7 @@ public:
     void reset();
 
 private:
+    void coverLetterbox();
     Director();
     ~Director();
 

@@ -1,11 +1,14 @@
 #include "engine/core/EngineContext.h"
 
+#include <cassert>
 #include <stdexcept>
 
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextRenderer.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
@@ -58,15 +61,16 @@ const Life kLives[EngineContext::kServiceCount] = {
      [] { return Director::getInstanceIfAlive() != nullptr; }},
 };
 
-bool g_contextAlive = false;
+bool g_contextOpen = false;
 
 }  // namespace
 
 const char* serviceName(EngineContext::Service service) { return kLives[static_cast<int>(service)].name; }
 
 EngineContext::EngineContext(std::function<void(Service)> onMade) {
-    if (g_contextAlive) throw std::logic_error("one engine context at a time");
-    endAll();   // what was made lazily before is not this context's to inherit
+    if (g_contextOpen) throw std::logic_error("one engine context at a time");
+    endAll();   // a file utility installed before any context is not this one's to inherit
+    g_contextOpen = true;
     int made = 0;
     try {
         for (const Life& life : kLives) {
@@ -76,14 +80,15 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
         }
     } catch (...) {
         while (made > 0) kLives[--made].end();
+        g_contextOpen = false;
         throw;
     }
-    g_contextAlive = true;
 }
 
 EngineContext::~EngineContext() {
     endAll();
-    g_contextAlive = false;
+    text::closeFonts();   // the open fonts were this run's; the installed rasteriser stays
+    g_contextOpen = false;
 }
 
 void EngineContext::endAll() {
@@ -91,5 +96,13 @@ void EngineContext::endAll() {
 }
 
 bool EngineContext::isAlive(Service service) { return kLives[static_cast<int>(service)].alive(); }
+
+bool EngineContext::isOpen() { return g_contextOpen; }
+
+std::nullptr_t outsideContext(const char* service) {
+    log("%s asked for without an engine context: make an EngineContext first", service);
+    assert(!"a service was asked for without an engine context");
+    return nullptr;
+}
 
 }  // namespace engine

@@ -3,17 +3,20 @@
 // leans on: the file utility, the settings, the audio, the texture cache, the sprite-frame
 // cache, the notification centre and last the director (with its scheduler, action manager and
 // event dispatcher). Ending it ends them in the reverse order, so nothing freed on the way out
-// finds a service already gone; the director's leftovers are released before the caches end.
+// finds a service already gone; the director's leftovers are released before the caches end,
+// and the fonts the run opened are closed last.
 //
-// The services keep their getInstance() access. One context lives at a time; making one ends
-// whatever a service left lazily before it, so every context starts clean. If making a service
-// fails (throws), the ones already made are ended again before the failure goes on.
+// The services keep their getInstance() access, but only a context makes them: asking for one
+// while no context is open is a programming error (outsideContext). One context lives at a
+// time, and every one starts clean. If making a service fails (throws), the ones already made
+// are ended again before the failure goes on.
 //
 // The settings are made here but read on first use, so a set-up may choose the writable folder
 // after the context exists. Renderers, clocks and audio backends stay the set-up's own: it
 // installs them into the services the context made, and takes them out before it goes.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace engine {
@@ -33,11 +36,17 @@ public:
 
     // Whether the service's instance exists now (asked without making it).
     static bool isAlive(Service service);
+    // Whether a context is being made, lives or is ending: the only time a service is made.
+    static bool isOpen();
 
 private:
     static void endAll();
 };
 
 const char* serviceName(EngineContext::Service service);
+
+// What a service's getInstance() answers when no context is open: a debug build stops there; a
+// release build logs which service was asked for and hands out null.
+std::nullptr_t outsideContext(const char* service);
 
 }  // namespace engine

@@ -9,11 +9,6 @@
 #include "engine/scene/Scene.h"
 
 namespace engine {
-namespace {
-
-using DrawOrder = std::unordered_map<const Node*, size_t>;
-
-}  // namespace
 
 EventDispatcher::EventDispatcher() = default;
 
@@ -27,6 +22,14 @@ void EventDispatcher::addListener(EventListener* listener) {
     listener->registered_ = true;
     listener->order_ = nextOrder_++;
     listeners_.push_back(listener);
+    if (listener->node_) {
+        byNode_[listener->node_].push_back(listener);
+    } else {
+        // After every listener of the same priority: those keep their order of registration.
+        auto at = std::upper_bound(fixed_.begin(), fixed_.end(), listener->fixedPriority_,
+                                   [](int priority, const EventListener* l) { return priority < l->fixedPriority_; });
+        fixed_.insert(at, listener);
+    }
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -53,6 +56,14 @@ void EventDispatcher::unregister(EventListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
     listeners_.erase(it);
+    if (listener->node_) {
+        auto block = byNode_.find(listener->node_);
+        std::vector<EventListener*>& own = block->second;
+        own.erase(std::find(own.begin(), own.end(), listener));
+        if (own.empty()) byNode_.erase(block);
+    } else {
+        fixed_.erase(std::find(fixed_.begin(), fixed_.end(), listener));
+    }
     listener->registered_ = false;
     listener->node_ = nullptr;
     if (listener->type_ == EventListener::Type::TouchOneByOne) {
@@ -67,11 +78,11 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
-    std::vector<EventListener*> doomed;
-    for (EventListener* listener : listeners_) {
-        if (listener->node_ == node) doomed.push_back(listener);
+    auto block = byNode_.find(node);
+    if (block != byNode_.end()) {
+        const std::vector<EventListener*> doomed = block->second;
+        for (EventListener* listener : doomed) unregister(listener);
     }
-    for (EventListener* listener : doomed) unregister(listener);
     if (recursive) {
         for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
     }
@@ -89,30 +100,24 @@ bool EventDispatcher::canReceive(const EventListener* listener) const {
 }
 
 std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
-    std::vector<EventListener*> fixed, graph;
-    for (EventListener* listener : listeners_) {
-        if (listener->type_ != type || !canReceive(listener)) continue;
-        (listener->node_ ? graph : fixed).push_back(listener);
-    }
-    DrawOrder order;
-    if (!graph.empty()) {
-        size_t next = 0;
-        const Scene& running = *Director::getInstance()->getRunningScene();
-        forEachInDrawOrder(running, [&](const Node& node) { order[&node] = next++; });
-    }
-    // Front-most node first; one node's listeners in the order they were added.
-    std::stable_sort(graph.begin(), graph.end(), [&order](const EventListener* a, const EventListener* b) {
-        return order[a->node_] > order[b->node_];
-    });
-    std::stable_sort(fixed.begin(), fixed.end(), [](const EventListener* a, const EventListener* b) {
-        return a->fixedPriority_ < b->fixedPriority_;
-    });
     std::vector<EventListener*> result;
-    auto firstPositive = std::find_if(fixed.begin(), fixed.end(),
+    auto take = [&](EventListener* listener) {
+        if (listener->type_ == type && canReceive(listener)) result.push_back(listener);
+    };
+    auto firstPositive = std::find_if(fixed_.begin(), fixed_.end(),
                                       [](const EventListener* l) { return l->fixedPriority_ > 0; });
-    result.insert(result.end(), fixed.begin(), firstPositive);
-    result.insert(result.end(), graph.begin(), graph.end());
-    result.insert(result.end(), firstPositive, fixed.end());
+    std::for_each(fixed_.begin(), firstPositive, take);
+    const Scene* running = Director::getInstance()->getRunningScene();
+    if (!byNode_.empty() && running) {
+        // Front-most node first: the drawing order backwards.
+        std::vector<const std::vector<EventListener*>*> nodes;
+        forEachInDrawOrder(*running, [&](const Node& node) {
+            auto block = byNode_.find(&node);
+            if (block != byNode_.end()) nodes.push_back(&block->second);
+        });
+        for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) std::for_each((*node)->begin(), (*node)->end(), take);
+    }
+    std::for_each(firstPositive, fixed_.end(), take);
     return result;
 }
 
@@ -144,8 +149,7 @@ void EventDispatcher::dispatchTouchPhase(EventTouch::EventCode code, Touch* touc
     for (EventListener* listener : listeners) listener->release();
 }
 
-void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int touchId, const Vec2& location,
-                                    const Vec2& locationInView) {
+void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int touchId, const Vec2& location) {
     auto forget = [this](int id) {
         auto it = touches_.find(id);
         if (it == touches_.end()) return;
@@ -167,7 +171,7 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int touchId, con
             forget(touchId);
         }
         if (touches_.size() >= limits::kTouchesDown) return;
-        Touch* touch = Touch::create(touchId, location, locationInView);
+        Touch* touch = Touch::create(touchId, location);
         if (!touch) return;
         touch->retain();
         touches_[touchId] = touch;
@@ -177,7 +181,7 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int touchId, con
     auto it = touches_.find(touchId);
     if (it == touches_.end()) return;  // no touch of that id is down
     Touch* touch = it->second;
-    touch->moveTo(location, locationInView);
+    touch->moveTo(location);
     if (takesInput()) dispatchTouchPhase(code, touch);
     if (code == EventTouch::EventCode::Ended || code == EventTouch::EventCode::Cancelled) {
         forget(touchId);

@@ -49,10 +49,9 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
-    // A touch phase at a design-unit location (frame pixels for the "InView" locations). A new
-    // Began for an id still down first ends the old touch of that id for its claimers (cancel).
-    void dispatchTouch(EventTouch::EventCode code, int touchId, const Vec2& location,
-                       const Vec2& locationInView);
+    // A touch phase at a design point. A new Began for an id still down first ends the old
+    // touch of that id for its claimers (cancel).
+    void dispatchTouch(EventTouch::EventCode code, int touchId, const Vec2& location);
     void dispatchKeyboardEvent(EventKeyboard::KeyCode key, bool pressed);
 
     // The touches currently down.
@@ -67,6 +66,10 @@ private:
     bool takesInput() const;
 
     std::vector<EventListener*> listeners_;  // retained, in order of registration
+    // The same listeners kept in the order they are asked in, updated as they come and go:
+    // fixed priorities lowest first, and each node's own in order of registration.
+    std::vector<EventListener*> fixed_;
+    std::unordered_map<const Node*, std::vector<EventListener*>> byNode_;
     std::unordered_map<int, Touch*> touches_;  // retained
     unsigned long long nextOrder_ = 1;
     bool enabled_ = true;

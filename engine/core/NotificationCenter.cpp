@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineContext.h"
 namespace engine {
 namespace {
 NotificationCenter* instance = nullptr;
 }
 
 NotificationCenter* NotificationCenter::getInstance() {
-    if (!instance) instance = new NotificationCenter();
+    if (!instance) {
+        if (!EngineContext::isOpen()) return outsideContext("NotificationCenter");
+        instance = new NotificationCenter();
+    }
     return instance;
 }
 

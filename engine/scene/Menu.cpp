@@ -35,7 +35,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     return true;
 }
 
-MenuItem* Menu::itemAt(const Vec2& world) const {
+MenuItem* Menu::itemAt(const Vec2& world) {
     const std::vector<Node*>& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);

@@ -41,7 +41,7 @@ public:
     void onExit() override;
 
 private:
-    MenuItem* itemAt(const Vec2& world) const;
+    MenuItem* itemAt(const Vec2& world);
     void dropSelection();
 
     MenuItem* selectedItem_ = nullptr;   // the item under the tracked touch, if any

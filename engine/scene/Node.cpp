@@ -227,24 +227,34 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     if (parent_) parent_->removeChild(this, cleanup);
 }
 
-Node* Node::getChildByTag(int tag) const {
-    for (Node* child : children_) {
+Node* Node::getChildByTag(int tag) {
+    return const_cast<Node*>(static_cast<const Node*>(this)->getChildByTag(tag));
+}
+
+const Node* Node::getChildByTag(int tag) const {
+    for (const Node* child : children_) {
         if (child->tag_ == tag) return child;
     }
     return nullptr;
 }
 
-Node* Node::getChildByName(const std::string& name) const {
-    for (Node* child : children_) {
+Node* Node::getChildByName(const std::string& name) {
+    return const_cast<Node*>(static_cast<const Node*>(this)->getChildByName(name));
+}
+
+const Node* Node::getChildByName(const std::string& name) const {
+    for (const Node* child : children_) {
         if (child->name_ == name) return child;
     }
     return nullptr;
 }
 
-Scene* Node::getScene() const {
+Scene* Node::getScene() { return const_cast<Scene*>(static_cast<const Node*>(this)->getScene()); }
+
+const Scene* Node::getScene() const {
     const Node* root = this;
     while (root->parent_) root = root->parent_;
-    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+    return dynamic_cast<const Scene*>(root);
 }
 
 // --- geometry ---

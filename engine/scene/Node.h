@@ -14,20 +14,23 @@
 // stops its actions and schedules (removal "with cleanup" does that too).
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
-#include "engine/core/Renderer.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 
 class Action;
 class ActionManager;
 class EventDispatcher;
+class Node;
 class Scene;
 class Touch;
 
@@ -50,6 +53,40 @@ struct DrawContext {
     // swap u0/u1 to flip horizontally. texture 0 fills with the colour alone.
     void drawQuad(TextureId texture, const Rect& local, float u0 = 0, float v0 = 0, float u1 = 1,
                   float v1 = 1) const;
+};
+
+// A node's children read through a const node: each one const as well.
+class ConstChildren {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = const Node*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Node* const*;
+        using reference = const Node*;
+        explicit Iterator(std::vector<Node*>::const_iterator at) : at_(at) {}
+        const Node* operator*() const { return *at_; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+    private:
+        std::vector<Node*>::const_iterator at_;
+    };
+
+    explicit ConstChildren(const std::vector<Node*>& children) : children_(children) {}
+    Iterator begin() const { return Iterator(children_.begin()); }
+    Iterator end() const { return Iterator(children_.end()); }
+    size_t size() const { return children_.size(); }
+    bool empty() const { return children_.empty(); }
+    const Node* operator[](size_t i) const { return children_[i]; }
+
+private:
+    const std::vector<Node*>& children_;
 };
 
 class Node : public Ref {
@@ -82,14 +119,20 @@ public:
     void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    // A const node hands out its family const: what is read through it cannot be changed.
+    Node* getChildByTag(int tag);
+    const Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name);
+    const Node* getChildByName(const std::string& name) const;
     // In drawing order (sorted by local z-order, stable by order of adding).
-    const std::vector<Node*>& getChildren() const { return children_; }
+    const std::vector<Node*>& getChildren() { return children_; }
+    ConstChildren getChildren() const { return ConstChildren(children_); }
     size_t getChildrenCount() const { return children_.size(); }
-    Node* getParent() const { return parent_; }
+    Node* getParent() { return parent_; }
+    const Node* getParent() const { return parent_; }
     // The scene at the root of this node's tree, or null when the root is not a scene.
-    Scene* getScene() const;
+    Scene* getScene();
+    const Scene* getScene() const;
 
     // --- geometry ---
     virtual void setPosition(const Vec2& position);
@@ -237,7 +280,7 @@ template <class NodeType, class Visitor>
 void forEachInDrawOrder(NodeType& node, Visitor&& f) {
     using Base = std::conditional_t<std::is_const_v<NodeType>, const Node, Node>;
     Base& self = node;
-    const std::vector<Node*>& children = self.getChildren();
+    const auto& children = self.getChildren();
     const size_t below = self.countChildrenBelow();
     for (size_t i = 0; i < below; ++i) forEachInDrawOrder<Base>(*children[i], f);
     f(self);

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/services/FileUtils.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/TextureCache.h"
+#include "engine/services/FileUtils.h"
 
 namespace engine {
 
@@ -134,7 +135,10 @@ Texture2D* loadSheetTexture(const std::string& plist, const std::string& fullPat
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    if (!g_spriteFrameCache) g_spriteFrameCache = new SpriteFrameCache();
+    if (!g_spriteFrameCache) {
+        if (!EngineContext::isOpen()) return outsideContext("SpriteFrameCache");
+        g_spriteFrameCache = new SpriteFrameCache();
+    }
     return g_spriteFrameCache;
 }
 

@@ -54,7 +54,7 @@ const Script& scriptOfText(const std::vector<uint32_t>& codepoints) {
 }
 
 // Open fonts, the bytes they are read from (a font may read them for as long as it is open)
-// and the rasteriser that opened them. Lives until the process ends.
+// and the rasteriser that opened them. The fonts are closed when the engine context ends.
 class FontStore {
 public:
     ~FontStore() { close(); }

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
-#include "engine/scene/FontRasterizer.h"
-#include "engine/scene/SystemFonts.h"
+#include "engine/platform/FontRasterizer.h"
+#include "engine/platform/SystemFonts.h"
 
 namespace engine {
 

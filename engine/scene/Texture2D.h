@@ -14,8 +14,8 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
-#include "engine/core/Renderer.h"
-#include "engine/scene/ImageDecoder.h"
+#include "engine/platform/ImageDecoder.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 

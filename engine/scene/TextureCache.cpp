@@ -1,6 +1,7 @@
 #include "engine/scene/TextureCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 
 namespace engine {
@@ -10,7 +11,10 @@ TextureCache* g_textureCache = nullptr;
 }
 
 TextureCache* TextureCache::getInstance() {
-    if (!g_textureCache) g_textureCache = new TextureCache();
+    if (!g_textureCache) {
+        if (!EngineContext::isOpen()) return outsideContext("TextureCache");
+        g_textureCache = new TextureCache();
+    }
     return g_textureCache;
 }
 

@@ -1,10 +1,13 @@
 #include "engine/services/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace engine {
 
@@ -28,6 +31,19 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// A temporary of this writer and this save alone, made new: another game on the same folder,
+// or a leftover of one that died, is never opened, so never emptied under its writer.
+int createTemporary(const std::string& path, std::string& temporary) {
+    static std::atomic<unsigned> saves{0};
+    const std::string stem = path + ".tmp-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(saves++);
+        const int fd = atomicFileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 bool syncFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -47,8 +63,15 @@ bool replaceFileAtomically(const std::string& path, const std::string& contents,
         return false;
     };
     if (path.empty()) return failed("create");
-    const std::string temporary = path + ".tmp";
-    const int fd = atomicFileCalls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Only a file is replaced: a device, a pipe or a folder standing there (or a link to one)
+    // is no file of ours to put aside.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return failed("create");
+    }
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
     if (fd < 0) return failed("create");
     bool ok = writeAll(fd, contents) && atomicFileCalls().fsync(fd) == 0;
     ok = atomicFileCalls().close(fd) == 0 && ok;

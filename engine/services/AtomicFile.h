@@ -1,6 +1,11 @@
-// Crash-safe replacement of a small file: the new bytes go to PATH.tmp in the same folder, are
-// forced to disk and renamed over PATH, and the folder entry is forced to disk too. A crash at
-// any point leaves the old file or the new one, never a torn one.
+// Crash-safe replacement of a small file: the new bytes go to a temporary file of their own in
+// the same folder (PATH.tmp-PID-N, new for every save of every writer), are forced to disk and
+// renamed over PATH, and the folder entry is forced to disk too. A crash at any point leaves the
+// old file or the new one, never a torn one; two writers on one file never touch each other's
+// temporary, so a reader finds one of them whole, and the last rename stands. A write that
+// fails (a full disk, a file-size limit) removes the temporary and leaves the old file. What
+// stands at PATH and is no regular file (a device, a pipe, a folder, a link to one) is never
+// replaced.
 #pragma once
 
 #include <sys/types.h>

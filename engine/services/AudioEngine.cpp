@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/EngineContext.h"
+
 namespace engine {
 namespace {
 
@@ -18,7 +20,10 @@ float clampTo(float value, float low, float high) {
 }  // namespace
 
 AudioEngine* AudioEngine::getInstance() {
-    if (!instance()) instance().reset(new AudioEngine());
+    if (!instance()) {
+        if (!EngineContext::isOpen()) return outsideContext("AudioEngine");
+        instance().reset(new AudioEngine());
+    }
     return instance().get();
 }
 
@@ -37,10 +42,27 @@ void AudioEngine::setMuted(bool muted) {
     handVolumesToBackend();
 }
 
+void AudioEngine::suspend() {
+    if (backend_) backend_->suspend();
+}
+
+void AudioEngine::resume() {
+    if (backend_) backend_->resume();
+}
+
+void AudioEngine::setPlayerVolumes(float music, float effects) {
+    music = clampTo(music, 0, 1);
+    effects = clampTo(effects, 0, 1);
+    if (music == playerMusic_ && effects == playerEffects_) return;
+    playerMusic_ = music;
+    playerEffects_ = effects;
+    handVolumesToBackend();
+}
+
 void AudioEngine::handVolumesToBackend() {
     if (!backend_) return;
-    backend_->setBackgroundMusicVolume(muted_ ? 0.0f : musicVolume_);
-    backend_->setEffectsVolume(muted_ ? 0.0f : effectsVolume_);
+    backend_->setBackgroundMusicVolume(muted_ ? 0.0f : musicVolume_ * playerMusic_);
+    backend_->setEffectsVolume(muted_ ? 0.0f : effectsVolume_ * playerEffects_);
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& path) {
@@ -69,7 +91,7 @@ bool AudioEngine::isBackgroundMusicPlaying() {
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clampTo(volume, 0.0f, 1.0f);
-    if (backend_ && !muted_) backend_->setBackgroundMusicVolume(musicVolume_);
+    if (backend_ && !muted_) backend_->setBackgroundMusicVolume(musicVolume_ * playerMusic_);
 }
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan,
@@ -97,7 +119,7 @@ void AudioEngine::unloadEffect(const std::string& path) {
 
 void AudioEngine::setEffectsVolume(float volume) {
     effectsVolume_ = clampTo(volume, 0.0f, 1.0f);
-    if (backend_ && !muted_) backend_->setEffectsVolume(effectsVolume_);
+    if (backend_ && !muted_) backend_->setEffectsVolume(effectsVolume_ * playerEffects_);
 }
 
 }  // namespace engine

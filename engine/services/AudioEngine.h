@@ -8,35 +8,16 @@
 // Volumes and gain are clamped to 0..1, pan to -1..1. Main thread only.
 //
 // Muted, the backend hears both volumes as 0 while the engine keeps the ones the game set, even
-// those set meanwhile: unmuting brings back what the game asked for.
+// those set meanwhile: unmuting brings back what the game asked for. The player's own volumes
+// (the shell's pause) scale the game's the same way, out of the game's sight.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "engine/platform/AudioBackend.h"
+
 namespace engine {
-
-class AudioBackend {
-public:
-    virtual ~AudioBackend() = default;
-
-    virtual void preloadBackgroundMusic(const std::string& path) = 0;
-    virtual void playBackgroundMusic(const std::string& path, bool loop) = 0;
-    virtual void stopBackgroundMusic(bool releaseData) = 0;
-    virtual void pauseBackgroundMusic() = 0;
-    virtual void resumeBackgroundMusic() = 0;
-    virtual bool isBackgroundMusicPlaying() = 0;   // started, not paused, not stopped, not ended
-    virtual void setBackgroundMusicVolume(float volume) = 0;
-
-    // Returns a non-zero id for the started effect, 0 when it could not be played.
-    virtual unsigned playEffect(const std::string& path, bool loop, float pitch, float pan,
-                                float gain) = 0;
-    virtual void stopEffect(unsigned effectId) = 0;
-    virtual void stopAllEffects() = 0;
-    virtual void preloadEffect(const std::string& path) = 0;
-    virtual void unloadEffect(const std::string& path) = 0;
-    virtual void setEffectsVolume(float volume) = 0;
-};
 
 class AudioEngine {
 public:
@@ -71,6 +52,13 @@ public:
     void setMuted(bool muted);
     bool isMuted() const { return muted_; }
 
+    // All sound stands still while the app is in the background, and goes on after.
+    void suspend();
+    void resume();
+
+    // What the backend hears is the game's volume times the player's (0..1, 1 at first).
+    void setPlayerVolumes(float music, float effects);
+
 private:
     AudioEngine() = default;
     void handVolumesToBackend();
@@ -79,6 +67,8 @@ private:
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     bool muted_ = false;
+    float playerMusic_ = 1.0f;
+    float playerEffects_ = 1.0f;
 };
 
 }  // namespace engine

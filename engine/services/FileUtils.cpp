@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 
 namespace engine {
 namespace {
@@ -57,7 +58,10 @@ const char* describe(ReadResult result) {
 
 FileUtils* FileUtils::getInstance() {
     std::lock_guard<std::mutex> guard(installLock());
-    if (!installed()) installed().reset(new FileUtils());
+    if (!installed()) {
+        if (!EngineContext::isOpen()) return outsideContext("FileUtils");
+        installed().reset(new FileUtils());
+    }
     return installed().get();
 }
 
@@ -394,21 +398,21 @@ bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& ne
            std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
 }
 
+std::string FileUtils::defaultWritablePath() {
+    // Relative paths are ignored, as the XDG base directory rules say: they would hang from
+    // whatever folder the game was started in.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && isAbsolutePath(dataHome)) return withTrailingSlash(dataHome) + "Tavomi/";
+    const char* home = std::getenv("HOME");
+    if (home && isAbsolutePath(home)) return withTrailingSlash(home) + ".local/share/Tavomi/";
+    return "";
+}
+
 std::string FileUtils::getWritablePath() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (writablePath_.empty()) {
-        const char* dataHome = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        std::string base;
-        if (dataHome && isAbsolutePath(dataHome)) {
-            base = withTrailingSlash(dataHome);
-        } else if (home && *home) {
-            base = withTrailingSlash(home) + ".local/share/";
-        } else {
-            base = "/tmp/";
-        }
-        writablePath_ = base + "Tavomi/";
-        createDirectory(writablePath_);
+        writablePath_ = defaultWritablePath();
+        if (!writablePath_.empty()) createDirectory(writablePath_);
     }
     return writablePath_;
 }

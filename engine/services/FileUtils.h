@@ -55,7 +55,8 @@ const char* describe(ReadResult result);
 
 class FileUtils {
 public:
-    // The installed instance; a plain FileUtils is created on first use when none was installed.
+    // The installed instance; within a context a plain FileUtils is made on first use when none
+    // was installed, without one the answer is outsideContext().
     static FileUtils* getInstance();
     // The installed instance, or null: never creates one.
     static FileUtils* getInstanceIfAlive();
@@ -118,18 +119,22 @@ public:
     long getFileSize(const std::string& filename);   // -1 when there is no such file
 
     // --- writing (full paths; no search) ------------------------------------------------------
-    // False when any byte did not reach the file (a full disk shows at the close).
-    [[nodiscard]] bool writeDataToFile(const Data& data, const std::string& fullPath);
-    [[nodiscard]] bool writeDataToFile(const void* bytes, size_t size, const std::string& fullPath);
-    [[nodiscard]] bool writeStringToFile(const std::string& text, const std::string& fullPath);
+    // False when any byte did not reach the file (a full disk shows at the close). They need no
+    // instance: the screenshot writer's thread writes with them, in a context or without one.
+    [[nodiscard]] static bool writeDataToFile(const Data& data, const std::string& fullPath);
+    [[nodiscard]] static bool writeDataToFile(const void* bytes, size_t size, const std::string& fullPath);
+    [[nodiscard]] static bool writeStringToFile(const std::string& text, const std::string& fullPath);
     bool createDirectory(const std::string& path);       // with all missing parents
     bool removeFile(const std::string& path);
     bool removeDirectory(const std::string& path);       // with everything inside it
     [[nodiscard]] bool renameFile(const std::string& oldFullPath, const std::string& newFullPath);
 
     // The folder where the game may write, with a trailing "/"; created when first asked for.
-    // Default: $XDG_DATA_HOME/Tavomi/ (or ~/.local/share/Tavomi/).
+    // Default: defaultWritablePath(); "" when there is none.
     std::string getWritablePath();
+    // $XDG_DATA_HOME/Tavomi/, else $HOME/.local/share/Tavomi/, each only when absolute; "" when
+    // neither is: no folder is guessed (a shared one like /tmp is anyone's to plant links in).
+    static std::string defaultWritablePath();
     void setWritablePath(const std::string& path);
 
     // When on, a name that cannot be resolved or read logs one line (engine/base/Log.h).

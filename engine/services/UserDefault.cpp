@@ -14,6 +14,7 @@
 
 #include "engine/base/Limits.h"
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 
@@ -43,12 +44,18 @@ bool parseInt(const char* text, int& value) {
 
 UserDefault* UserDefault::getInstance() {
     createInstance();
+    if (!instance()) return nullptr;
     if (!instance()->loaded_) instance()->reload();
     return instance().get();
 }
 
 void UserDefault::createInstance() {
-    if (!instance()) instance().reset(new UserDefault());
+    if (instance()) return;
+    if (!EngineContext::isOpen()) {
+        outsideContext("UserDefault");
+        return;
+    }
+    instance().reset(new UserDefault());
 }
 
 UserDefault* UserDefault::getInstanceIfAlive() { return instance().get(); }
@@ -61,6 +68,8 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) const {
     return found == values_.end() ? defaultValue : found->second;
 }
 
+bool UserDefault::hasKey(const char* key) const { return key && values_.count(key) > 0; }
+
 void UserDefault::setIntegerForKey(const char* key, int value) {
     if (key) values_[key] = value;
 }
@@ -70,7 +79,15 @@ void UserDefault::reload() {
     loaded_ = true;
     unreadable_ = damaged_ = false;
     damagedText_.clear();
-    filePath_ = FileUtils::getInstance()->getWritablePath() + kFileName;
+    const std::string folder = FileUtils::getInstance()->getWritablePath();
+    if (folder.empty()) {
+        // Nowhere to keep them: this run's settings live in memory only.
+        filePath_.clear();
+        unreadable_ = true;
+        log("UserDefault: no writable folder; the settings are kept in memory only");
+        return;
+    }
+    filePath_ = folder + kFileName;
 
     std::vector<uint8_t> bytes;
     int error = 0;

@@ -1,9 +1,10 @@
 // UserDefault: the game's stored settings, integers under string keys, kept in one file in the
 // writable folder ("UserDefault.xml").
 //
-// flush() replaces the file crash-safely: the new contents go to "UserDefault.xml.tmp" in the
-// same folder, are forced to disk, renamed over the old file, and the folder entry is forced to
-// disk too. A crash at any point leaves either the old or the new settings.
+// flush() replaces the file crash-safely (engine/services/AtomicFile.h): the new contents go to
+// a temporary file of this save's own in the same folder, are forced to disk, renamed over the
+// old file, and the folder entry is forced to disk too. A crash at any point leaves either the
+// old or the new settings; a second writer on the folder never empties the first's file.
 //
 // The file is the player's progress, so loading never gives up more than it must:
 // - A file that is not one whole settings document (cut short, a flipped bit, a NUL, entries
@@ -12,7 +13,8 @@
 //   before the first flush replaces it.
 // - A file that is there but cannot be read whole (no permission, a folder, a device, a pipe,
 //   over limits::kSettingsFileBytes) is never written over: the settings live in memory only
-//   and every flush fails. It is reported once in the log.
+//   and every flush fails. It is reported once in the log. Likewise when there is no writable
+//   folder at all.
 // A failed flush is logged with its cause.
 //
 // Main thread only.
@@ -42,6 +44,7 @@ public:
     static void destroyInstance();
 
     int getIntegerForKey(const char* key, int defaultValue = 0) const;
+    bool hasKey(const char* key) const;   // ever stored
     void setIntegerForKey(const char* key, int value);   // kept in memory until flush()
     // Writes every key to disk; false when the file could not be replaced (old file kept), or
     // must not be (it could not be read).

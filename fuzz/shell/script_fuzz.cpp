@@ -41,7 +41,7 @@ bool sound(const shell::Command& cmd) {
     case Op::Go:
         return oneWord(cmd.text);
     case Op::Set:
-        return oneWord(cmd.text) && (cmd.a == -1 || inRange(cmd.a, 0, 1e6)) && inRange(cmd.b, -2147483647.0, 2147483647.0);
+        return oneWord(cmd.text) && (cmd.a == -1 || inRange(cmd.a, 0, 1e6)) && inRange(cmd.b, INT32_MIN, INT32_MAX);
     default:
         return true;
     }
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size > (1u << 16)) return 0;
     std::istringstream script(std::string(reinterpret_cast<const char*>(bytes), size));
     std::string line;
-    for (int lineNumber = 1; std::getline(script, line); ++lineNumber) {
+    for (int lineNumber = 1; shell::readScriptLine(script, line) == shell::LineRead::Line; ++lineNumber) {
         std::optional<shell::ScriptError> error;
         const std::optional<shell::Command> cmd = shell::parseCommand(line, lineNumber, error);
         if (cmd && error) std::abort();

@@ -10,8 +10,10 @@
 
 #include "app/GameContext.h"
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
+#include "tests/support/FailingSaves.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 // Each test gets an empty writable folder and a fresh stored-settings instance.
 class GameState : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tavomi-state-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -125,11 +128,13 @@ TEST_F(GameState, SaveWritesEveryStoredFieldAndSurvivesAReload) {
 // A save that cannot reach the disk must be heard of, and must not lose what the run earned.
 TEST_F(GameState, AFailedSaveIsLoggedAndThePlayGoesOn) {
     RxnGame game = loaded();
-    fs::create_directory(dir / (std::string(engine::UserDefault::kFileName) + ".tmp"));   // no room for the new file
     std::vector<std::string> logged;
     engine::setLogSink([&](const std::string& line) { logged.push_back(line); });
     game.coin = 80;
-    game.save();
+    {
+        FailingSaves full;   // no room for the new file
+        game.save();
+    }
     engine::setLogSink(nullptr);
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find("cannot save"), std::string::npos) << logged[0];
@@ -137,7 +142,6 @@ TEST_F(GameState, AFailedSaveIsLoggedAndThePlayGoesOn) {
     EXPECT_EQ(game.coin, 80);
     EXPECT_EQ(store().getIntegerForKey("coin"), 80);   // still there for the next save point
 
-    fs::remove(dir / (std::string(engine::UserDefault::kFileName) + ".tmp"));
     game.save();
     engine::UserDefault::destroyInstance();
     EXPECT_EQ(loaded().coin, 80);

@@ -62,7 +62,7 @@ TEST_F(GamepadsTest, APadPluggedInWhileRunningPressesByItsButtonsPlaces) {
         {SDL_CONTROLLER_BUTTON_X, Control::X},           {SDL_CONTROLLER_BUTTON_Y, Control::Y},
         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Control::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Control::Right},
         {SDL_CONTROLLER_BUTTON_DPAD_UP, Control::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Control::Down},
-        {SDL_CONTROLLER_BUTTON_BACK, Control::Back},      {SDL_CONTROLLER_BUTTON_START, Control::Back},
+        {SDL_CONTROLLER_BUTTON_BACK, Control::Back},      {SDL_CONTROLLER_BUTTON_START, Control::Menu},
     };
     for (const auto& c : cases) {
         presses.clear();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/Limits.h"
 #include "tests/e2e/LauncherFixture.h"
 #include "tests/e2e/Picture.h"
 
@@ -24,7 +26,7 @@ TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
         {"# a comment\n\ntap 1\n", "line 3: 'tap' takes 2 number(s)"},
         {"step 1\nsize 100 200\n", "line 2: size must come before the first step"},
         {"key NOPE down\n", "line 1: unknown key 'NOPE'"},
-        {"pad start down\n", "line 1: unknown pad button 'start'"},
+        {"pad select down\n", "line 1: unknown pad button 'select'"},
         {"pad a\n", "line 1: usage: pad BUTTON down|up"},
         {"wait 1e999\n", "line 1: bad number '1e999'"},
         {"step 2000000\n", "line 1: number out of range"},
@@ -50,6 +52,24 @@ TEST_F(Launcher, BadScriptLinesStopWithTheLineNumber) {
         EXPECT_EQ(run.status, 2) << c.script;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << c.script << " gave: " << run.err;
     }
+}
+
+// A line has a length bound: one longer is an error naming its line, its text cut, whether it
+// is a comment, a bad command, or standard input that never ends a line.
+TEST_F(Launcher, AnOverlongScriptLineStopsTheScriptWithItsTextCut) {
+    ::signal(SIGPIPE, SIG_IGN);   // the launcher stops reading the endless line
+    const std::string longText(2 * engine::limits::kScriptLineBytes, 'x');
+    for (const std::string& script : {"step 1\n# " + longText + "\nstate\n", "step 1\ngo " + longText + "\n",
+                                      "step 1\n" + std::string(64 << 20, 'y')}) {
+        LauncherResult run = play(script);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("line 2: longer than ", 0), 0u) << run.err.substr(0, 200);
+        EXPECT_LT(run.err.size(), 300u) << run.err.substr(0, 200);
+    }
+    // A line just within the bound is taken as any other.
+    LauncherResult within = play("# " + std::string(engine::limits::kScriptLineBytes - 2, 'z') + "\nstate\n");
+    EXPECT_EQ(within.status, 0) << within.err.substr(0, 200);
 }
 
 TEST_F(Launcher, SetChangesTheStateInMemoryOnly) {
@@ -242,11 +262,25 @@ TEST_F(Launcher, FirstFrameOptionPrintsWhenTheFrameWasDrawnAndQuits) {
     EXPECT_NE(run.err.find("--first-frame quits after one frame"), std::string::npos) << run.err;
 }
 
+// No display: whether X is named and missing, or nothing is named and SDL would fall back to a
+// driver that shows nothing, the launcher says so and ends; SDL's invisible drivers run only
+// when asked for by name.
 TEST_F(Launcher, WithoutADisplayItSaysSoAndNamesHeadless) {
-    LauncherResult run = runProgram({TAVOMI_LAUNCHER, "--data", TAVOMI_DATA_DIR}, "",
-                                    {"SDL_VIDEODRIVER=x11", "DISPLAY=:9999", "WAYLAND_DISPLAY="});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"X named, none there", {"SDL_VIDEODRIVER=x11", "DISPLAY=:9999", "WAYLAND_DISPLAY="}},
+        {"nothing named, no display", {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="}},
+        {"a list of drivers, none there", {"SDL_VIDEODRIVER=x11,wayland", "DISPLAY=", "WAYLAND_DISPLAY="}},
+    };
+    for (const auto& c : cases) {
+        LauncherResult run = runProgram({TAVOMI_LAUNCHER, "--data", TAVOMI_DATA_DIR, "--user-dir", userDir.string()},
+                                        "", c.env);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.err.find("no display to open a window on"), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find("--headless"), std::string::npos) << c.what << ": " << run.err;
+    }
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ TEST_F(PlayRun, BackButtonClosesTheRunAtOnce) {
         pressAnswer(*s, screen, screen.keys.front(), false);
         s->send("wait 0.5");
     }
-    s->send("key escape down");
-    s->send("key escape up");
+    s->send("key backspace down");
+    s->send("key backspace up");
     s->send("wait 1");
     EXPECT_FALSE(look(s->ask("dump"), 'x').playing);
     Json state = s->ask("state");

@@ -99,7 +99,7 @@ TEST_F(WholeGame, AFreshPlayerWinsTheFirstDoorByPlayingAndPlaysOnWithTheNewFight
     Json play = s->ask("dump");
     EXPECT_EQ(fightersOn(play, "bg_game.png")[0], "p_" + std::to_string(prize + 1) + "_1.png");
     EXPECT_EQ(s->ask("state")["character"], prize);
-    pressKey(*s, "escape");   // leave at once: no score, straight to the title
+    pressKey(*s, "backspace");   // leave at once: no score, straight to the title
     s->send("wait 1");
     ASSERT_FALSE(waitForScene(*s, "RxnTitleLayer").is_null());
 
@@ -200,7 +200,7 @@ TEST_F(WholeGame, ALanguagePickedOnTheTitleSpeaksInEverySceneAndStays) {
 
             // The run has no words of its own; leaving it without a score goes back to the title.
             ASSERT_TRUE(tapThrough(*s, texts.level(lang, 4), "RxnPlayLayer"));
-            pressKey(*s, "escape");
+            pressKey(*s, "backspace");
             s->send("wait 1");
             ASSERT_FALSE(waitForScene(*s, "RxnTitleLayer").is_null());
             EXPECT_FALSE(buttonLabelled(s->ask("dump"), texts("txtModeP", lang)).is_null());

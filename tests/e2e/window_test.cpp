@@ -5,6 +5,7 @@
 // display at all.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -264,6 +265,31 @@ TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
     EXPECT_EQ(settingsIn(userDir / "Desktop.txt")["muted"], 0);
 }
 
+// What Desktop.txt says is fitted to the screen there is (1280 x 1024 here): a size beyond it,
+// or beyond what --size takes, and a place off every screen, open a window on it; one that is
+// no file neither holds up the start nor is written over.
+TEST_F(WindowLauncher, DesktopSettingsBeyondTheScreenOrNoFileOpenAWindowThatFits) {
+    std::ofstream(userDir / "Desktop.txt") << "x -7552\ny -7680\nwidth 16384\nheight 16384\nfullscreen 0\nmuted 0\n";
+    ASSERT_FALSE(open().empty());
+    sleepFor(1);
+    ASSERT_EQ(close(), 0) << readFile(log());
+    std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
+    ASSERT_EQ(saved.size(), 9u) << readFile(userDir / "Desktop.txt");   // the window's six, the pause's three
+    EXPECT_LE(saved["width"], 1280);
+    EXPECT_LE(saved["height"], 1024);
+    EXPECT_GE(saved["x"], 0);
+    EXPECT_GE(saved["y"], 0);
+    EXPECT_LE(saved["x"] + saved["width"], 1280);
+    EXPECT_LE(saved["y"] + saved["height"], 1024);
+
+    fs::remove(userDir / "Desktop.txt");
+    ASSERT_EQ(::mkfifo((userDir / "Desktop.txt").c_str(), 0600), 0);
+    ASSERT_FALSE(open().empty()) << "the start waited on the pipe";
+    EXPECT_EQ(close(), 0) << readFile(log());
+    EXPECT_TRUE(fs::is_fifo(userDir / "Desktop.txt"));
+    EXPECT_NE(readFile(log()).find("Desktop.txt is not a regular file"), std::string::npos) << readFile(log());
+}
+
 // Full screen and back under a window manager: the window comes back to its own size, and
 // that is the size it remembers.
 TEST_F(WindowLauncher, FullScreenAndBackUnderAWindowManagerComesBackToItsOwnSize) {
@@ -305,6 +331,39 @@ TEST_F(WindowLauncher, FullScreenAndBackUnderAWindowManagerComesBackToItsOwnSize
     EXPECT_EQ(saved["width"], 405);
     EXPECT_EQ(saved["height"], 720);
     EXPECT_EQ(saved["fullscreen"], 0);
+}
+
+// Under a window manager, which puts its frame round the window: each start opens the window's
+// inside exactly where the last one was left, three starts running.
+TEST_F(WindowLauncher, UnderAWindowManagerEachStartOpensExactlyWhereTheLastWasLeft) {
+    const std::string openbox = findProgram("openbox");
+    ASSERT_FALSE(openbox.empty()) << "no openbox on PATH (scripts/setup.sh installs it)";
+    const pid_t manager = startProgram({openbox}, environment(), (userDir / "openbox.log").string());
+    ASSERT_GT(manager, 0);
+    sleepFor(1);
+    // The place as SDL reads it (what Desktop.txt holds) and as X reports it, at the first close.
+    std::map<std::string, int> first;
+    std::string firstPlace;
+    for (int start = 0; start < 3; ++start) {
+        const std::string id = open();
+        ASSERT_FALSE(id.empty());
+        sleepFor(2);   // the window manager has placed the window, even on a slow machine
+        if (start == 0) xdo({"windowmove", "--sync", id, "200", "150"});
+        sleepFor(0.5);
+        const std::string geometry = xdo({"getwindowgeometry", "--shell", id});
+        const std::string place = geometry.substr(geometry.find("X="), geometry.find("WIDTH=") - geometry.find("X="));
+        ASSERT_EQ(close(), 0) << readFile(log());
+        const std::map<std::string, int> saved = settingsIn(userDir / "Desktop.txt");
+        if (start == 0) {
+            first = saved;
+            firstPlace = place;
+            continue;
+        }
+        EXPECT_EQ(saved.at("x"), first.at("x")) << "start " << start;
+        EXPECT_EQ(saved.at("y"), first.at("y")) << "start " << start;
+        EXPECT_EQ(place, firstPlace) << "start " << start;
+    }
+    stopProgram(manager, 5);
 }
 
 // No display and no input: the window opens, plays frames, records and closes, leaving a

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,10 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "online/OnlineSettings.h"
+#include "online/nakama/Base64.h"
+#include "online/nakama/JsonFields.h"
 #include "tests/online/TestServer.h"
 
 using namespace online_test;
@@ -163,3 +169,110 @@ TEST(TestServerWire, KeepsAcceptingAfterRunningOutOfDescriptors) {
 }
 
 }  // namespace
+
+namespace {
+
+// One REST call on a connection of its own: the status line's code and the body.
+struct Reply {
+    int status = 0;
+    std::string body;
+};
+Reply call(uint16_t port, const std::string& method, const std::string& target, const std::string& authorization,
+           const std::string& body) {
+    const std::string raw = (exchange)(port, method + " " + target + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n"
+                                               "Authorization: " + authorization + "\r\nContent-Type: application/json\r\n"
+                                               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    Reply reply;
+    if (raw.compare(0, 9, "HTTP/1.1 ") == 0) reply.status = std::atoi(raw.c_str() + 9);
+    const size_t start = raw.find("\r\n\r\n");
+    if (start != std::string::npos) reply.body = raw.substr(start + 4);
+    return reply;
+}
+
+const std::string kServerKey = "Basic " + Nakama::base64Encode(TAVOMI_NAKAMA_SERVER_KEY ":");
+
+std::string deviceLogin(uint16_t port, const std::string& device, const std::string& query = "") {
+    Reply reply = call(port, "POST", "/v2/account/authenticate/device?create=true" + query, kServerKey,
+                       R"({"id":")" + device + R"("})");
+    return Nakama::parseJson(reply.body).value("token", "");
+}
+
+}  // namespace
+
+// The control channel checks every number it is given: a size or code out of range, negative
+// or not a number is an error line, and the server goes on answering.
+TEST(TestServerControl, NumbersOutOfRangeAreRefusedAndTheServerGoesOn) {
+    ::signal(SIGPIPE, SIG_IGN);   // a server that died must fail the test, not end it
+    TestServer server;
+    ASSERT_TRUE(server.started());
+    ASSERT_FALSE(deviceLogin(server.port(), "device-control-1").empty());
+    const std::string user = server.command("account device-control-1").substr(3, 36);
+    for (const std::string& line :
+         {"push-big " + user + " 100000000000", "push-big " + user + " -1", "push-big " + user + " 12x",
+          "push-big " + user, "close " + user + " 99999 bye", "close " + user + " -5 bye", "close " + user + " x bye",
+          std::string("http-next status 200x {}"), std::string("http-next status 4294967496 {}")}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(server.command(line).rfind("error ", 0), 0u);
+    }
+    EXPECT_EQ(server.command("sockets " + user), "ok 0");
+    EXPECT_EQ(server.command("push-big " + user + " 300000"), "ok 0");
+}
+
+// An object stored with permission_write 0 is not for clients to write, its owner included.
+TEST(TestServerStorage, WritePermissionZeroKeepsClientsFromOverwriting) {
+    TestServer server;
+    ASSERT_TRUE(server.started());
+    const std::string token = deviceLogin(server.port(), "device-storage-1");
+    ASSERT_FALSE(token.empty());
+    auto write = [&](const std::string& value, int permission) {
+        return call(server.port(), "PUT", "/v2/storage", "Bearer " + token,
+                    R"({"objects":[{"collection":"saves","key":"slot1","value":")" + value +
+                        R"(","permission_write":)" + std::to_string(permission) + "}]}");
+    };
+    EXPECT_EQ(write(R"({\"n\":1})", 0).status, 200);   // made by its owner, read-only from then on
+    Reply again = write(R"({\"n\":2})", 1);
+    EXPECT_EQ(again.status, 400);
+    EXPECT_NE(again.body.find("Storage write rejected"), std::string::npos) << again.body;
+    const std::string user = server.command("account device-storage-1").substr(3, 36);
+    EXPECT_EQ(server.command("storage " + user + " saves slot1"), R"(ok 1 0 {"n":1})");
+}
+
+// Tokens are read only in the form the server signs them: unpadded URL-safe base64.
+TEST(TestServerTokens, OnlyTheCanonicalEncodingOfASignatureIsAccepted) {
+    TestServer server;
+    ASSERT_TRUE(server.started());
+    // A few logins, so that some signature holds '-' or '_' and every one needs padding.
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 8; ++i) tokens.push_back(deviceLogin(server.port(), "device-token-" + std::to_string(1000 + i)));
+    auto accepted = [&](const std::string& token) {
+        return call(server.port(), "POST", "/v2/storage", "Bearer " + token, R"({"object_ids":[]})").status == 200;
+    };
+    bool sawUrlAlphabet = false;
+    for (const std::string& token : tokens) {
+        ASSERT_FALSE(token.empty());
+        EXPECT_TRUE(accepted(token));
+        const size_t dot = token.rfind('.');
+        const std::optional<std::string> signature = Nakama::base64Decode(token.substr(dot + 1));
+        ASSERT_TRUE(signature);
+        const std::string standard = Nakama::base64Encode(*signature);   // '+', '/' and '=' padding
+        EXPECT_FALSE(accepted(token.substr(0, dot + 1) + standard)) << standard;
+        EXPECT_FALSE(accepted(token + "=")) << token;
+        sawUrlAlphabet = sawUrlAlphabet || token.find_first_of("-_", dot) != std::string::npos;
+    }
+    EXPECT_TRUE(sawUrlAlphabet);
+}
+
+// A user name is valid UTF-8: bytes that are not would all show as U+FFFD, distinct names alike.
+TEST(TestServerNames, UserNamesMustBeValidUtf8) {
+    TestServer server;
+    ASSERT_TRUE(server.started());
+    for (const char* name : {"%FF%FE", "ab%C3", "%C0%AF", "%ED%A0%80"}) {
+        SCOPED_TRACE(name);
+        Reply reply = call(server.port(), "POST", std::string("/v2/account/authenticate/device?create=true&username=") + name,
+                           kServerKey, R"({"id":"device-names-1"})");
+        EXPECT_EQ(reply.status, 400) << reply.body;
+    }
+    const std::string token = deviceLogin(server.port(), "device-names-2", "&username=%C3%A9l%C3%A8ve");
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(server.command("account device-names-2").substr(40), "\xC3\xA9l\xC3\xA8ve");
+}

@@ -222,6 +222,33 @@ TEST_F(DesktopBrowser, AddressGoesToTheOpenerAsOneArgumentWithoutAShell) {
     EXPECT_EQ(ObjCalls::takeCallLog().size(), 1u) << "the call is recorded as well";
 }
 
+// The opener is collected once it has ended: no zombie stays behind it.
+TEST_F(DesktopBrowser, AnEndedOpenerIsReapedAndLeavesNoZombie) {
+    ObjCalls::ShowMoreApps();
+    ASSERT_FALSE(waitForOpener().empty());
+    // Children of ours in the process table, ended (zombies) or not.
+    auto children = [] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+            std::istringstream rest(line.substr(line.rfind(')') + 2));
+            char state = 0;
+            pid_t parent = 0;
+            if (rest >> state >> parent && parent == getpid()) ++count;
+        }
+        return count;
+    };
+    int left = -1;
+    for (int k = 0; k < 500 && left != 0; ++k) {
+        ObjCalls::reapBrowserOpeners();
+        left = children();
+        if (left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(DesktopBrowser, ShowMoreAppsOpensTheStorePage) {
     ObjCalls::ShowMoreApps();
     EXPECT_EQ(waitForOpener(), "1\n" + std::string(bridge_settings::kStoreDeveloperPage) +

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/backend/headless/RecordingAudio.h"
+#include "engine/core/EngineContext.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ namespace {
 // no music recorded as playing.
 class SoundHelpers : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         auto backend = std::make_unique<engine::RecordingAudio>();
         recorder = backend.get();

@@ -21,6 +21,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "tests/support/GameHarness.h"
 
@@ -123,6 +124,7 @@ TEST(FilePathInfoTest, SplitsAtTheLastSeparator) {
 // A scratch folder, absolute paths inside it, and the engine's file settings put back after.
 class Files : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tavomi-utilities-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -225,7 +225,7 @@ TEST(ControlForKey, KeysByWhatTheyDo) {
                  {Key::LeftArrow, Control::Left}, {Key::RightArrow, Control::Right},
                  {Key::UpArrow, Control::Up},  {Key::DownArrow, Control::Down},
                  {Key::Enter, Control::Confirm}, {Key::Space, Control::Confirm},
-                 {Key::Escape, Control::Back},  {Key::Backspace, Control::Back},
+                 {Key::Escape, Control::Menu},  {Key::Backspace, Control::Back},
                  {Key::Back, Control::Back},    {Key::Tab, Control::None},
                  {Key::C, Control::None}};
     for (const Case& c : cases)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/RxnGame.h"
 #include "shell/GameControl.h"
 #include "shell/Script.h"
+#include "engine/services/UserDefault.h"
 #include "tests/support/GameContextHarness.h"
 
 namespace {
@@ -149,6 +151,44 @@ TEST_F(RecorderStart, TheFirstLinesGiveAFreshGameTheStoredFieldsItStartedWith) {
     EXPECT_EQ(game->unlock[3], 2);
     EXPECT_EQ(game->unlock[0], before.unlock[0]);
     EXPECT_EQ(game->mode, 0);
+    *game = original;
+}
+
+// Whatever stored state the loader keeps, the recording's first lines give it back: a settings
+// file written by hand or by an older game holds values no menu makes.
+TEST_F(RecorderStart, ARecordingReplaysFromAnyStateTheLoaderKeeps) {
+    struct Case {
+        const char* key;
+        int value;
+    } cases[] = {{"hisym0", -1}, {"unlock3", 12}, {"hichr4", INT32_MIN}, {"unlock15", INT32_MAX},
+                 {"coin", INT32_MAX}};
+    RxnGame* game = sharedGame();
+    const RxnGame original = *game;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        engine::UserDefault* store = engine::UserDefault::getInstance();
+        store->setIntegerForKey(c.key, c.value);
+        game->load();
+        const RxnGame loaded = *game;
+        std::ostringstream out;
+        shell::Recorder(out).begin(405, 720);
+
+        *game = RxnGame();
+        std::vector<Command> commands = parseAll(out.str());
+        for (size_t i = 1; i < commands.size(); ++i) {
+            std::string error;
+            EXPECT_TRUE(shell::setGameField(commands[i].text, int(commands[i].a), int(commands[i].b), error))
+                << error;
+        }
+        EXPECT_EQ(game->coin, loaded.coin);
+        EXPECT_EQ(game->lang, loaded.lang);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(game->hisym[i], loaded.hisym[i]) << i;
+            EXPECT_EQ(game->hichr[i], loaded.hichr[i]) << i;
+        }
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(game->unlock[i], loaded.unlock[i]) << i;
+        store->setIntegerForKey(c.key, 0);
+    }
     *game = original;
 }
 

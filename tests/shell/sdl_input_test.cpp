@@ -35,7 +35,8 @@ protected:
         auto* listener = engine::EventListenerTouchOneByOne::create();
         auto record = [this](const char* phase) {
             return [this, phase](engine::Touch* t, engine::Event*) {
-                seen.push_back({phase, t->getID(), t->getLocationInView().x, t->getLocationInView().y});
+                const engine::Vec2 frame = director()->designToFrame(t->getLocation());
+                seen.push_back({phase, t->getID(), frame.x, frame.y});
             };
         };
         listener->onTouchBegan = [record](engine::Touch* t, engine::Event* e) {

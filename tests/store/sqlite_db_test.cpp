@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "tests/store/SampleData.h"
 #include "tests/store/StoreTestSupport.h"
@@ -56,6 +57,7 @@ std::string sha256(const Bytes& bytes) {
 
 class StoreTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void TearDown() override { sqliteDB::Destroy(); }
 
     // Creates the instance on a file of the temporary folder (made by `prepare` first).

@@ -40,8 +40,7 @@ protected:
     }
 
     void touch(engine::EventTouch::EventCode code, float x, float y, int id = 0) {
-        engine::Vec2 at(x, y);
-        director()->getEventDispatcher()->dispatchTouch(code, id, at, director()->designToFrame(at));
+        director()->getEventDispatcher()->dispatchTouch(code, id, engine::Vec2(x, y));
     }
     void down(float x, float y) { touch(engine::EventTouch::EventCode::Began, x, y); }
     void move(float x, float y) { touch(engine::EventTouch::EventCode::Moved, x, y); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backend/sdlmedia/SdlMedia.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "tests/support/TempFolder.h"
 
@@ -32,6 +33,7 @@ const char kStringsTC[] = "txtOnlyStrings=TC strings\n";
 // Scratch resources on the engine's search path, a clean service and a known device locale.
 class LocalizedStringTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         dir_.write("lang.csv", kLangCsv);
         dir_.write("StringEN.txt", kStringsEN);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "tests/support/TempFolder.h"
 
@@ -99,6 +100,7 @@ TEST(StringTableFormat, EmptyAndBadBuffers) {
 }
 
 TEST(StringTableImport, ReadsThroughTheEngineFileSearch) {
+    engine::EngineContext engine;
     TempFolder dir;
     dir.write("StringEN.txt", "txtOk=\"OK\"\r\ntxtBack=Back\n");
     engine::FileUtils* files = engine::FileUtils::getInstance();

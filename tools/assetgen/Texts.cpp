@@ -22,6 +22,15 @@ const std::vector<TextRow>& languageTable() {
       {"txtPickChr", {"選擇角色", "Pick a Fighter", "キャラ選択", "캐릭터 선택", "เลือกตัวละคร", "Chọn nhân vật"}},
       {"btn_ok", {"確定", "OK", "OK", "확인", "ตกลง", "OK"}},
       {"btn_cancel", {"取消", "Cancel", "キャンセル", "취소", "ยกเลิก", "Hủy"}},
+      {"txtPaused", {"暫停", "Paused", "一時停止", "일시 정지", "หยุดชั่วคราว", "Tạm dừng"}},
+      {"txtResume", {"繼續", "Resume", "再開", "계속", "เล่นต่อ", "Tiếp tục"}},
+      {"txtLeaveRun", {"離開本局", "Leave the Run", "プレイをやめる", "판 나가기", "ออกจากรอบนี้", "Rời lượt chơi"}},
+      {"txtMusic", {"音樂 %d", "Music %d", "音楽 %d", "음악 %d", "เพลง %d", "Nhạc %d"}},
+      {"txtEffects", {"音效 %d", "Effects %d", "効果音 %d", "효과음 %d", "เสียงประกอบ %d", "Hiệu ứng %d"}},
+      {"txtFlashOn", {"減少閃爍：開", "Reduce Flashing: On", "点滅を抑える：オン", "깜빡임 줄이기: 켬", "ลดแสงกะพริบ: เปิด", "Giảm nhấp nháy: Bật"}},
+      {"txtFlashOff", {"減少閃爍：關", "Reduce Flashing: Off", "点滅を抑える：オフ", "깜빡임 줄이기: 끔", "ลดแสงกะพริบ: ปิด", "Giảm nhấp nháy: Tắt"}},
+      {"txtQuit", {"結束遊戲", "Quit Game", "ゲーム終了", "게임 종료", "ออกจากเกม", "Thoát trò chơi"}},
+      {"txtHighScores", {"最高分", "High Scores", "ハイスコア", "최고 점수", "คะแนนสูงสุด", "Điểm cao"}},
   };
   return rows;
 }

@@ -194,6 +194,20 @@ Canvas nineSliceFrame() {
   return c;
 }
 
+// The globe beside the language button's flag: says "languages" without a word.
+Canvas globe() {
+  const int d = 11;
+  Canvas c(d, d);
+  c.fillCircle(5, 5, 5, Ink);
+  c.fillCircle(5, 5, 4, Sky);
+  c.strokeEllipse(3, 1, 5, 9, Indigo);   // the meridian
+  c.hline(1, 9, 5, Indigo);              // the equator
+  c.hline(2, 8, 3, Indigo);
+  c.hline(2, 8, 7, Indigo);
+  c.vline(5, 1, 9, Indigo);
+  return c;
+}
+
 Canvas spinner() {
   Canvas c(16, 16);
   const int dots[8][2] = {{7, 1}, {11, 3}, {13, 7}, {11, 11}, {7, 13}, {3, 11}, {1, 7}, {3, 3}};
@@ -240,6 +254,7 @@ void drawInterface(Frames& out, TtfText& ttf, const LetteringFonts& fonts) {
   out["lang_kr.png"] = languageButton(ttf, fonts.hangul, 12, "한국");
   out["lang_th.png"] = languageButton(ttf, fonts.thai, 12, "ไทย", "Thai", TextEdge::Cut);
   out["lang_vn.png"] = languageButton(ttf, fonts.latinBold, 10, "Việt");
+  out["lang_globe.png"] = globe();
   out["btn9_b.png"] = nineSliceFrame();
   out["connecting.png"] = spinner();
 }

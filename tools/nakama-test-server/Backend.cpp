@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include <openssl/evp.h>
 
+#include "engine/base/Utf8.h"
 #include "online/nakama/Base64.h"
 #include "tools/nakama-test-server/Jwt.h"
 
@@ -52,11 +54,36 @@ HttpAnswer errorAnswer(int status, int code, const std::string& message) {
     return a;
 }
 
-// Names and device ids: no whitespace or control characters, within length limits.
+// Whole UTF-8: bytes that are not would show as U+FFFD, and distinct names alike.
+bool validUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const size_t start = i;
+        if (engine::utf8::next(s, i) == engine::utf8::kReplacement && i - start != 3) return false;
+    }
+    return true;
+}
+
+// Names and device ids: valid UTF-8 without whitespace or control characters, within length
+// limits.
 bool validName(const std::string& s, size_t minLength, size_t maxLength) {
-    if (s.size() < minLength || s.size() > maxLength) return false;
+    if (s.size() < minLength || s.size() > maxLength || !validUtf8(s)) return false;
     return std::none_of(s.begin(), s.end(), [](char c) { return uint8_t(c) <= 0x20 || uint8_t(c) == 0x7F; });
 }
+
+// A control command's number: decimal digits only (a sign only when `min` is negative), within
+// [min, max].
+std::optional<long long> wholeNumber(const std::string& text, long long min, long long max) {
+    const size_t digits = !text.empty() && text[0] == '-' && min < 0 ? 1 : 0;
+    if (text.size() == digits || text.size() - digits > 18 ||
+        !std::all_of(text.begin() + long(digits), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const long long value = std::stoll(text);
+    if (value < min || value > max) return std::nullopt;
+    return value;
+}
+
+// The largest chat message push-big makes: far over a socket's frame limit, far under memory.
+constexpr long long kMaxPushBytes = 64ll << 20;
 
 std::string camelCase(const std::string& snake) {
     std::string out;
@@ -269,6 +296,9 @@ HttpAnswer Backend::writeStorage(const Claims& who, const Json& body) {
 
     for (const Write& w : writes) {  // all or nothing: every condition holds before anything is written
         auto existing = storage_.find(w.key);
+        // Write permission 0: clients may not write it, its owner neither; only the server may.
+        if (existing != storage_.end() && existing->second.permissionWrite == 0)
+            return errorAnswer(400, 3, "Storage write rejected - permission denied.");
         if (!w.version) continue;
         bool ok = *w.version == "*" ? existing == storage_.end()
                                     : existing != storage_.end() && existing->second.version == *w.version;
@@ -601,9 +631,9 @@ std::string Backend::control(const std::string& line) {
         if (nextHttp_.kind == K::Status) {
             std::string body;
             std::vector<std::string> s = words(args, 1, &body);
-            int status = s.empty() ? 0 : std::atoi(s[0].c_str());
-            if (status < 100 || status > 599) return "error usage: http-next status CODE BODY";
-            nextHttp_.status = status;
+            std::optional<long long> status = s.empty() ? std::nullopt : wholeNumber(s[0], 100, 599);
+            if (!status) return "error usage: http-next status CODE BODY";
+            nextHttp_.status = int(*status);
             nextHttp_.body = body;
         }
         return "ok";
@@ -621,7 +651,9 @@ std::string Backend::control(const std::string& line) {
         return "ok " + count;
     }
     if (command == "push-big") {
-        size_t size = size_t(std::strtoull(args.c_str(), nullptr, 10));
+        std::optional<long long> bytes = wholeNumber(args, 0, kMaxPushBytes);
+        if (!bytes) return "error usage: push-big USER BYTES (0.." + std::to_string(kMaxPushBytes) + ")";
+        const size_t size = size_t(*bytes);
         std::string head = R"({"channel_message":{"channel_id":"big","content":")", tail = R"("}})";
         std::string text = head + std::string(size > head.size() + tail.size() ? size - head.size() - tail.size() : 0, 'x') + tail;
         for (SocketPeer* p : peers) p->sendText(text);
@@ -630,8 +662,10 @@ std::string Backend::control(const std::string& line) {
     if (command == "close") {
         std::string reason;
         std::vector<std::string> c = words(args, 1, &reason);
-        int code = c.empty() ? 1000 : std::atoi(c[0].c_str());
-        for (SocketPeer* p : peers) p->closeWith(uint16_t(code), reason);
+        // The codes a close frame may carry from an application: 1000..4999.
+        std::optional<long long> code = c.empty() ? std::optional<long long>(1000) : wholeNumber(c[0], 1000, 4999);
+        if (!code) return "error usage: close USER CODE REASON (CODE 1000..4999)";
+        for (SocketPeer* p : peers) p->closeWith(uint16_t(*code), reason);
         return "ok " + count;
     }
     if (command == "freeze") {

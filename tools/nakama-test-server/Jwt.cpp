@@ -22,6 +22,14 @@ const std::string& header() {
     return h;
 }
 
+// Only the form the server writes: unpadded URL-safe base64, whose decoding encodes back to the
+// very same text (no padding, no '+' or '/', no stray low bits).
+std::optional<std::string> decodeStrictly(std::string_view text) {
+    std::optional<std::string> bytes = Nakama::base64Decode(text);
+    if (!bytes || Nakama::base64UrlEncode(*bytes) != text) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 std::string signJwt(const Nakama::Json& claims, const std::string& key) {
@@ -34,11 +42,11 @@ std::optional<Nakama::Json> verifyJwt(const std::string& token, const std::strin
     size_t second = first == std::string::npos ? first : token.find('.', first + 1);
     if (second == std::string::npos || token.substr(0, first) != header()) return std::nullopt;
     std::string expected = hmacSha256(key, token.substr(0, second));
-    std::optional<std::string> signature = Nakama::base64Decode(std::string_view(token).substr(second + 1));
+    std::optional<std::string> signature = decodeStrictly(std::string_view(token).substr(second + 1));
     if (!signature || signature->size() != expected.size() ||
         CRYPTO_memcmp(signature->data(), expected.data(), expected.size()) != 0)
         return std::nullopt;
-    std::optional<std::string> payload = Nakama::base64Decode(std::string_view(token).substr(first + 1, second - first - 1));
+    std::optional<std::string> payload = decodeStrictly(std::string_view(token).substr(first + 1, second - first - 1));
     if (!payload) return std::nullopt;
     Nakama::Json claims = Nakama::parseJson(*payload);
     Nakama::FieldReader r(claims);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/SystemFonts.h"
+#include "engine/platform/SystemFonts.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // the game's logic matters (and for measuring it without the cost of drawing).
 #pragma once
 
-#include "engine/core/Renderer.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 

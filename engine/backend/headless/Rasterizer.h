@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Renderer.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 namespace raster {

@@ -114,6 +114,10 @@ void RecordingAudio::stopEffect(unsigned effectId) { record("stopEffect").id = e
 
 void RecordingAudio::stopAllEffects() { record("stopAllEffects"); }
 
+void RecordingAudio::suspend() { record("suspend"); }
+
+void RecordingAudio::resume() { record("resume"); }
+
 void RecordingAudio::preloadEffect(const std::string& path) { record("preloadEffect").path = path; }
 
 void RecordingAudio::unloadEffect(const std::string& path) { record("unloadEffect").path = path; }

@@ -50,6 +50,8 @@ public:
     void preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;
     void setEffectsVolume(float volume) override;
+    void suspend() override;
+    void resume() override;
 
 private:
     AudioRecord& record(const char* op);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/services/FileUtils.h"
+#include "engine/services/AtomicFile.h"
 
 namespace engine {
 namespace {
@@ -54,8 +54,10 @@ bool encodePng(const uint8_t* rgba, int width, int height, std::vector<uint8_t>&
 bool writePng(const std::string& path, const uint8_t* rgba, int width, int height) {
     if (!rgba || width <= 0 || height <= 0 || path.empty()) return false;
     std::vector<uint8_t> png;
+    // Written aside and renamed into place: a failed write (a full disk, a size limit) leaves no
+    // partial picture, and an older file of the name stays as it was.
     return encodePng(rgba, width, height, png) &&
-           FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
+           replaceFileAtomically(path, std::string(png.begin(), png.end()));
 }
 
 bool saveScreenshot(Renderer& renderer, const std::string& path) {

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "engine/backend/headless/SoftwareRenderer.h"
-#include "engine/core/Renderer.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 
-// Straight-alpha RGBA8, top row first, to a PNG file at `path` (a full path). False on failure.
+// Straight-alpha RGBA8, top row first, to a PNG file at `path` (a full path), replaced whole
+// (engine/services/AtomicFile.h). False on failure, with nothing of it left at `path`.
 bool writePng(const std::string& path, const uint8_t* rgba, int width, int height);
 
 // The last finished frame of `renderer` as a PNG; false when it keeps no pixels or the write fails.

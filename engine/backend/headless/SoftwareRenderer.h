@@ -15,7 +15,7 @@
 
 #include "engine/backend/headless/Rasterizer.h"
 #include "engine/base/Limits.h"
-#include "engine/core/Renderer.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 

@@ -171,6 +171,21 @@ void SdlAudio::stopEffect(unsigned effectId) {
     channels_[static_cast<size_t>(channel)].effectId = 0;
 }
 
+void SdlAudio::suspend() {
+    if (suspended_) return;
+    suspended_ = true;
+    musicPausedBefore_ = Mix_PausedMusic() != 0;
+    Mix_PauseMusic();
+    Mix_Pause(-1);
+}
+
+void SdlAudio::resume() {
+    if (!suspended_) return;
+    suspended_ = false;
+    Mix_Resume(-1);
+    if (!musicPausedBefore_) Mix_ResumeMusic();
+}
+
 void SdlAudio::stopAllEffects() {
     Mix_HaltChannel(-1);
     for (Channel& channel : channels_) channel.effectId = 0;

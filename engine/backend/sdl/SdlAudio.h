@@ -44,6 +44,8 @@ public:
     void preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;
     void setEffectsVolume(float volume) override;
+    void suspend() override;
+    void resume() override;
 
     // True while the effect with that id is still sounding.
     bool isEffectPlaying(unsigned effectId) const;
@@ -71,6 +73,8 @@ private:
     std::vector<Channel> channels_;
     unsigned lastEffectId_ = 0;
     float effectsVolume_ = 1.0f;
+    bool suspended_ = false;
+    bool musicPausedBefore_ = false;   // by the game, when the sound was suspended
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Renderer.h"
+#include "engine/platform/Renderer.h"
 
 namespace engine {
 

@@ -96,15 +96,17 @@ std::unique_ptr<text::Font> SdlFontRasterizer::open(const std::vector<uint8_t>& 
     return std::make_unique<SdlFont>(font);
 }
 
-Locale SdlDeviceLocale::preferred() {
-    Locale locale;
+std::vector<Locale> SdlDeviceLocale::preferred() {
+    std::vector<Locale> list;
     SDL_Locale* locales = SDL_GetPreferredLocales();
-    if (locales && locales[0].language) {
-        locale.language = locales[0].language;
-        if (locales[0].country) locale.country = locales[0].country;
+    for (SDL_Locale* at = locales; at && at->language; ++at) {
+        Locale locale;
+        locale.language = at->language;
+        if (at->country) locale.country = at->country;
+        list.push_back(locale);
     }
     SDL_free(locales);
-    return locale;
+    return list;
 }
 
 void installSdlMedia() {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/FontRasterizer.h"
-#include "engine/scene/ImageDecoder.h"
-#include "engine/services/DeviceLocale.h"
+#include "engine/platform/DeviceLocale.h"
+#include "engine/platform/FontRasterizer.h"
+#include "engine/platform/ImageDecoder.h"
 
 namespace engine {
 
@@ -37,7 +37,7 @@ private:
 
 class SdlDeviceLocale : public DeviceLocale {
 public:
-    Locale preferred() override;
+    std::vector<Locale> preferred() override;
 };
 
 // Installs all three in the engine; a shell calls it once at start-up.

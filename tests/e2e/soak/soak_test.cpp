@@ -234,7 +234,7 @@ protected:
                 if (!leaving) ++seen.backs;
                 leaving = true;
                 if (byKeys)
-                    pressKey(*s, "escape");
+                    pressKey(*s, "backspace");
                 else
                     tap(*s, buttonWithPicture(dump, "btn_back.png"));
             } else if (!screen.keys.empty()) {

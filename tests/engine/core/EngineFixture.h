@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/Renderer.h"
+#include "engine/platform/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineHarness.h"
 

@@ -13,11 +13,13 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/backend/headless/RecordingAudio.h"
 #include "engine/core/Director.h"
-#include "engine/core/View.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TextRenderer.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
@@ -122,14 +124,11 @@ TEST_F(EngineContextTest, EveryContextStartsCleanWhateverCameBefore) {
         engine::Director::getInstance()->runWithScene(engine::Scene::create());
         engine::Director::getInstance()->mainLoop();
     };
-    const std::vector<std::pair<const char*, std::function<void()>>> befores = {
-        {"a context now gone", [&] { EngineContext gone; markEverything(); }},
-        {"use without a context", markEverything},
-    };
-    for (const auto& [what, before] : befores) {
-        SCOPED_TRACE(what);
-        heard = 0;
-        before();
+    {
+        EngineContext gone;
+        markEverything();
+    }
+    {
         EngineContext context;
         engine::FileUtils* files = engine::FileUtils::getInstance();
         EXPECT_NE(files->getWritablePath(), dir.path());
@@ -145,6 +144,66 @@ TEST_F(EngineContextTest, EveryContextStartsCleanWhateverCameBefore) {
         EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr);
         EXPECT_EQ(engine::Director::getInstance()->getTotalFrames(), 0u);
     }
+}
+
+// Asking for a service with no context is a slip of the caller's: a debug build stops on it, a
+// release one says which service it was and makes nothing.
+TEST_F(EngineContextTest, NoServiceIsMadeOutsideAContext) {
+    const std::vector<std::pair<const char*, std::function<const void*()>>> asks = {
+        {"FileUtils", [] { return engine::FileUtils::getInstance(); }},
+        {"UserDefault", [] { return engine::UserDefault::getInstance(); }},
+        {"AudioEngine", [] { return engine::AudioEngine::getInstance(); }},
+        {"TextureCache", [] { return engine::TextureCache::getInstance(); }},
+        {"SpriteFrameCache", [] { return engine::SpriteFrameCache::getInstance(); }},
+        {"NotificationCenter", [] { return engine::NotificationCenter::getInstance(); }},
+        {"Director", [] { return engine::Director::getInstance(); }},
+    };
+    for (const auto& [name, ask] : asks) {
+        SCOPED_TRACE(name);
+        const void* got = nullptr;
+        EXPECT_DEBUG_DEATH(got = ask(), "without an engine context");
+        EXPECT_EQ(got, nullptr);
+    }
+    EXPECT_EQ(names(aliveNow()), std::vector<std::string>{});
+    EngineContext context;
+    for (const auto& [name, ask] : asks) EXPECT_NE(ask(), nullptr) << name;
+}
+
+// A rasteriser that counts the fonts it has open.
+class CountingRasterizer : public engine::text::FontRasterizer {
+public:
+    explicit CountingRasterizer(int& open) : open_(open) {}
+    std::unique_ptr<engine::text::Font> open(const std::vector<uint8_t>&, int, std::string&) override {
+        return std::make_unique<CountedFont>(open_);
+    }
+
+private:
+    struct CountedFont : engine::text::Font {
+        explicit CountedFont(int& open) : open_(open) { ++open_; }
+        ~CountedFont() override { --open_; }
+        bool render(const std::string&, const char*, int, engine::TextHAlignment, engine::TextImage&) override {
+            return false;
+        }
+        int& open_;
+    };
+    int& open_;
+};
+
+TEST_F(EngineContextTest, EndingAContextClosesTheFontsItsRunOpened) {
+    dir.write("face.ttf", "any bytes: the counting rasteriser opens them all");
+    int open = 0;
+    engine::text::setFontRasterizer(std::make_unique<CountingRasterizer>(open));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        {
+            EngineContext context;
+            EXPECT_TRUE(engine::text::canOpen(dir.file("face.ttf"), 12));
+            EXPECT_TRUE(engine::text::canOpen(dir.file("face.ttf"), 20));
+            EXPECT_EQ(open, 2);
+        }
+        EXPECT_EQ(open, 0);
+    }
+    engine::text::setFontRasterizer(nullptr);
 }
 
 TEST_F(EngineContextTest, TheSettingsAreReadFromTheFolderChosenAfterTheContextWasMade) {

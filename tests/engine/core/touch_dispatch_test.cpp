@@ -51,7 +51,7 @@ protected:
     }
 
     void touch(EventTouch::EventCode code, float x, float y, int id = 0) {
-        events()->dispatchTouch(code, id, {x, y}, director()->designToFrame({x, y}));
+        events()->dispatchTouch(code, id, {x, y});
     }
     void tap(float x, float y) {
         touch(EventTouch::EventCode::Began, x, y);
@@ -339,7 +339,7 @@ TEST_F(TouchTest, TouchLocationsAreDesignUnitsFromFramePixels) {
     float left = (1536 - 140 * scale) / 2;
     // As the window hands on a finger: frame pixels, turned into design units by the view.
     auto touchAt = [&](EventTouch::EventCode code, Vec2 pixel) {
-        events()->dispatchTouch(code, 0, director()->getView()->frameToDesign(pixel), pixel);
+        events()->dispatchTouch(code, 0, director()->getView()->frameToDesign(pixel));
     };
     touchAt(EventTouch::EventCode::Began, Vec2(left, 2048));               // bottom left
     touchAt(EventTouch::EventCode::Ended, Vec2(left + 70 * scale, 1024));  // centre

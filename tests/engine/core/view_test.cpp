@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/View.h"
 
 using namespace engine;
@@ -84,6 +85,7 @@ public:
 };
 
 TEST(ApplicationTest, TheInstanceIsTheLiveApplication) {
+    EngineContext engine;
     EXPECT_EQ(Application::getInstance(), nullptr);
     {
         TestApp app;
@@ -95,7 +97,6 @@ TEST(ApplicationTest, TheInstanceIsTheLiveApplication) {
         EXPECT_TRUE(Director::getInstance()->isAnimating());
     }
     EXPECT_EQ(Application::getInstance(), nullptr);
-    Director::destroyInstance();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ inline bool writeImage(const std::string& path, int w, int h, const PixelFn& fn)
 }
 
 inline bool writeText(const std::string& path, const std::string& text) {
-    return engine::FileUtils::getInstance()->writeStringToFile(text, path);
+    return engine::FileUtils::writeStringToFile(text, path);
 }
 
 // The last frame of a renderer, pixel by pixel.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/Label.h"
 
 namespace {
@@ -21,6 +22,7 @@ bool inked(Color4B c) { return c.r > 0 || c.g > 0 || c.b > 0; }
 
 class LabelTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(320, 160);
     void SetUp() override {
         useDesktopMedia();

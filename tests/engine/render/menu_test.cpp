@@ -85,7 +85,7 @@ protected:
         return it;
     }
     void touch(EventTouch::EventCode code, float x, float y) {
-        Director::getInstance()->getEventDispatcher()->dispatchTouch(code, 1, Vec2(x, y), Vec2(x, y));
+        Director::getInstance()->getEventDispatcher()->dispatchTouch(code, 1, Vec2(x, y));
     }
     void tap(float x, float y) {
         touch(EventTouch::EventCode::Began, x, y);

@@ -1,13 +1,20 @@
 // The software renderer (our rasterizer), the SDL window renderer, the null renderer and
 // screenshots.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 
 #include "RenderTestSupport.h"
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/Texture2D.h"
 
 namespace {
@@ -36,6 +43,7 @@ void drawQuad(engine::Renderer& r, TextureId texture, float x0, float y0, float 
 
 class SoftwareRendererTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     std::unique_ptr<engine::SoftwareRenderer> renderer = engine::createSoftwareRenderer(32, 16);
     void SetUp() override { useDesktopMedia(); }
 
@@ -255,6 +263,38 @@ TEST_F(SoftwareRendererTest, ScreenshotIsThePngOfTheLastFrame) {
     engine::AutoreleasePool::current().drain();
 
     EXPECT_FALSE(engine::saveScreenshot(*renderer, dir.file("no/such/folder/shot.png")));
+}
+
+// A shot whose write fails (here a file-size limit, as `ulimit -f` sets, with its signal
+// ignored as the launcher does) leaves no partial file, and an older file of the name stays.
+TEST(Screenshot, AFailedWriteLeavesNoPartialFile) {
+    TempFolder dir;
+    std::vector<uint8_t> noise(256 * 256 * 4);
+    std::mt19937 random(7);
+    for (uint8_t& byte : noise) byte = uint8_t(random());
+    const std::string fresh = dir.file("fresh.png"), older = dir.file("older.png");
+    std::ofstream(older) << "the shot before";
+
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 16384;   // far below the noise's PNG
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool freshWritten = engine::writePng(fresh, noise.data(), 256, 256);
+    const bool olderWritten = engine::writePng(older, noise.data(), 256, 256);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    sigaction(SIGXFSZ, &before, nullptr);
+
+    EXPECT_FALSE(freshWritten);
+    EXPECT_FALSE(olderWritten);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"older.png"});
+    std::ifstream kept(older);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the shot before");
 }
 
 // On a window (SDL's dummy video driver: no display, no accelerated driver) the launcher would

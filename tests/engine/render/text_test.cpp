@@ -4,6 +4,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/TextRenderer.h"
 
@@ -49,6 +50,7 @@ TextImage referenceRender(const char* font, int size, const char* utf8, const ch
 
 class TextRenderTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override { useDesktopMedia(); }
     void TearDown() override { text::closeFonts(); }
 };

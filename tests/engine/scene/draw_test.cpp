@@ -53,11 +53,51 @@ protected:
         return order;
     }
 
+    // The last frame's draws but the black bars beside the design area, which come after the scene.
+    std::vector<RecordingRenderer::Draw> gameDraws() const {
+        std::vector<RecordingRenderer::Draw> kept;
+        for (const auto& draw : renderer.draws)
+            if (!isBar(draw)) kept.push_back(draw);
+        return kept;
+    }
+    bool isBar(const RecordingRenderer::Draw& draw) const {
+        if (draw.texture != 0 || draw.vertices.size() != 4) return false;
+        bool leftSide = true, rightSide = true;
+        for (const Vertex& v : draw.vertices) {
+            if (v.r || v.g || v.b || v.a != 255) return false;
+            leftSide = leftSide && v.x <= left + 0.5f;
+            rightSide = rightSide && v.x >= 1536 - left - 0.5f;
+        }
+        return leftSide || rightSide;
+    }
+
     RecordingRenderer renderer;
     std::vector<DrawRecord> log;
     const float scale = 2048.0f / 224.0f;
     const float left = (1536 - 140 * 2048.0f / 224.0f) / 2;
 };
+
+// Art wider than the design area is drawn, then covered by the bars: the game shows in its own
+// rectangle only.
+TEST_F(DrawTest, TheBarsBesideTheDesignAreaCoverWhatTheSceneDrawsBeyondIt) {
+    Scene* scene = Scene::create();
+    LayerColor* wide = LayerColor::create(Color4B(255, 255, 255, 255), 200, 224);
+    wide->setAnchorPoint({0, 0});
+    wide->setPosition(-30, 0);
+    scene->addChild(wide);
+    runScene(scene);
+    ASSERT_EQ(renderer.draws.size(), 3u);
+    EXPECT_FALSE(isBar(renderer.draws[0]));
+    for (int side = 1; side <= 2; ++side) {
+        ASSERT_TRUE(isBar(renderer.draws[side])) << side;
+        float minX = 1e9f, maxX = -1e9f;
+        for (const Vertex& v : renderer.draws[side].vertices) {
+            minX = std::min(minX, v.x);
+            maxX = std::max(maxX, v.x);
+        }
+        EXPECT_NEAR(maxX - minX, left, 0.5f) << side;   // the whole strip, from the frame's edge
+    }
+}
 
 TEST_F(DrawTest, ChildrenBehindThenSelfThenChildrenInFront) {
     Scene* scene = Scene::create();
@@ -122,8 +162,9 @@ TEST_F(DrawTest, ColourLayerFillsItsRectangle) {
     layer->setPosition(0, 0);
     scene->addChild(layer);
     runScene(scene);
-    ASSERT_EQ(renderer.draws.size(), 1u);
-    const auto& quad = renderer.draws[0];
+    const auto draws = gameDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    const auto& quad = draws[0];
     EXPECT_EQ(quad.texture, 0u);
     ASSERT_EQ(quad.vertices.size(), 4u);
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
@@ -223,15 +264,15 @@ TEST_F(TransitionDrawTest, FadeGoesThroughTheColourAtHalfTime) {
     director()->replaceScene(TransitionFade::create(0.5f, newScene));
     stepAndRecord(11);  // 10 of 30 steps: the old scene under two thirds of black
     EXPECT_EQ(lastFrame(), "old@255 ");
-    ASSERT_EQ(renderer.draws.size(), 1u);  // the probe draws nothing; the overlay does
-    EXPECT_EQ(renderer.draws[0].vertices[0].a, 170);
-    EXPECT_EQ(renderer.draws[0].vertices[0].r, 0);
+    ASSERT_EQ(gameDraws().size(), 1u);  // the probe draws nothing; the overlay does
+    EXPECT_EQ(gameDraws()[0].vertices[0].a, 170);
+    EXPECT_EQ(gameDraws()[0].vertices[0].r, 0);
     stepAndRecord(15);  // 25 of 30: the new scene under a third of black
     EXPECT_EQ(lastFrame(), "new@255 ");
-    EXPECT_EQ(renderer.draws[0].vertices[0].a, 85);
+    EXPECT_EQ(gameDraws()[0].vertices[0].a, 85);
     stepAndRecord(5);
     EXPECT_EQ(lastFrame(), "new@255 ");
-    EXPECT_TRUE(renderer.draws.empty());
+    EXPECT_TRUE(gameDraws().empty());
 }
 
 }  // namespace

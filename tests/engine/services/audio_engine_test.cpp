@@ -1,3 +1,4 @@
+#include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 
 class AudioEngineTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         AudioEngine::end();
         auto backend = std::make_unique<RecordingAudio>();

@@ -283,6 +283,25 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedUnderTheDataHome) {
     EXPECT_TRUE(std::filesystem::is_directory(root.path() + "user/dir"));
 }
 
+// Without an absolute HOME or data home there is no default: no folder is guessed, neither a
+// shared one nor one under whatever folder the game was started in.
+TEST_F(FileUtilsTest, NoAbsoluteHomeGivesNoWritablePath) {
+    const struct {
+        const char* home;   // null: unset
+        const char* dataHome;
+    } cases[] = {{nullptr, nullptr}, {"", ""}, {"relative/home", nullptr}, {"relative/home", "relative/data"},
+                 {nullptr, "relative/data"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("HOME=") + (c.home ? c.home : "(unset)") + " XDG_DATA_HOME=" +
+                     (c.dataHome ? c.dataHome : "(unset)"));
+        ScopedEnv home("HOME", c.home);
+        ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(FileUtils::defaultWritablePath(), "");
+        FileUtils fresh;
+        EXPECT_EQ(fresh.getWritablePath(), "");
+    }
+}
+
 TEST_F(FileUtilsTest, MissingFileLogsOneLineOnlyWhenNotifying) {
     struct Case {
         bool notify;

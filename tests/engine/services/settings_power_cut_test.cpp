@@ -19,6 +19,7 @@
 
 #include "tests/support/TempFolder.h"
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
@@ -200,6 +201,7 @@ Values valuesAt(int save) {
 
 class SettingsPowerCutTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         engine::FileUtils::setInstance(new engine::FileUtils());
         engine::FileUtils::getInstance()->setWritablePath(folder.path());

@@ -1,3 +1,4 @@
+#include "engine/core/EngineContext.h"
 #include "engine/services/UserDefault.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
+#include "tests/support/FailingSaves.h"
 #include "tests/support/TempFolder.h"
 
 namespace engine {
@@ -30,6 +33,7 @@ const std::vector<std::pair<const char*, int>> kValues = {
 
 class UserDefaultTest : public ::testing::Test {
 protected:
+    engine::EngineContext engine_;   // made before the set-up, ended after the tear-down
     void SetUp() override {
         FileUtils::setInstance(new FileUtils());
         FileUtils::getInstance()->setWritablePath(folder.path());
@@ -78,30 +82,31 @@ TEST_F(UserDefaultTest, ValuesSurviveFlushAndReopen) {
 
 TEST_F(UserDefaultTest, LeftoverTemporaryFileFromACrashDoesNotDisturbTheOldSettings) {
     storeAll();
-    const std::string temporary = folder.path() + "UserDefault.xml.tmp";
-    // A crash between writing the temporary file and renaming it leaves a partial copy.
-    folder.write("UserDefault.xml.tmp", fileText().substr(0, 40));
+    // A crash between writing the temporary file and renaming it leaves a partial copy, under a
+    // name that may as well be another game's save in progress: it is left alone.
+    const std::string temporary = folder.write("UserDefault.xml.tmp-1-0", fileText().substr(0, 40));
 
     UserDefault* settings = reopened();
     EXPECT_EQ(settings->getIntegerForKey("coin"), 1234);
 
     settings->setIntegerForKey("coin", 77);
     ASSERT_TRUE(settings->flush());
-    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(std::filesystem::file_size(temporary), 40u);
     EXPECT_EQ(reopened()->getIntegerForKey("coin"), 77);
 }
 
 TEST_F(UserDefaultTest, FailedFlushKeepsTheOldFile) {
     storeAll();
     const std::string before = fileText();
-    // A folder where the temporary file must go makes the write fail.
-    std::filesystem::create_directory(folder.path() + "UserDefault.xml.tmp");
     UserDefault* settings = UserDefault::getInstance();
     settings->setIntegerForKey("coin", 1);
     logged.clear();
-    EXPECT_FALSE(settings->flush());
+    {
+        FailingSaves full(ENOSPC);
+        EXPECT_FALSE(settings->flush());
+    }
     ASSERT_EQ(logged.size(), 1u);   // a failed save is never silent
-    EXPECT_NE(logged[0].find("Is a directory"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("No space left on device"), std::string::npos) << logged[0];
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(reopened()->getIntegerForKey("coin"), 1234);
 }
@@ -223,8 +228,8 @@ TEST_F(UserDefaultTest, DamagedFilesGiveEveryEntryThatIsWholeOnItsOwn) {
 TEST_F(UserDefaultTest, WhenTheDamagedFileCannotBeSetAsideItIsNotReplaced) {
     const std::string damaged = "<settings><int key=\"coin\" value=\"5\"/>";
     folder.write(UserDefault::kFileName, damaged);
-    std::filesystem::create_directory(folder.path() + UserDefault::kFileName + UserDefault::kDamagedSuffix + ".tmp");
     UserDefault* settings = reopened();
+    FailingSaves full;
     EXPECT_FALSE(settings->flush());
     EXPECT_EQ(fileText(), damaged);
 }
@@ -261,8 +266,30 @@ TEST_F(UserDefaultTest, AFileThatCannotBeReadIsNeverWrittenOver) {
         EXPECT_TRUE(c.unchanged());
         ASSERT_EQ(logged.size(), 1u);   // said once, at load
         EXPECT_NE(logged[0].find(path), std::string::npos) << logged[0];
-        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// With no writable folder at all (no absolute HOME, nothing given) nothing is read or written
+// anywhere else: the settings live in memory, and saying so once is all.
+TEST_F(UserDefaultTest, WithoutAWritableFolderTheSettingsStayInMemory) {
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"HOME", "XDG_DATA_HOME"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        ::unsetenv(name);
+    }
+    FileUtils::setInstance(new FileUtils());
+    UserDefault::destroyInstance();
+    logged.clear();
+    UserDefault* settings = UserDefault::getInstance();
+    settings->setIntegerForKey("coin", 5);
+    EXPECT_FALSE(settings->flush());
+    EXPECT_EQ(settings->getIntegerForKey("coin"), 5);
+    for (const auto& [name, value] : saved) ::setenv(name, value.c_str(), 1);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("no writable folder"), std::string::npos) << logged[0];
+    EXPECT_FALSE(std::filesystem::exists(UserDefault::kFileName));
 }
 
 TEST_F(UserDefaultTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
