@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/services/AudioEngine.h"
+#include "engine/platform/AudioBackend.h"
 
 namespace web {
 

@@ -93,7 +93,7 @@ async function playRun(page, press) {
     if (screen.keys.length) await press(d, screen, screen.keys[0]);
   }
   assert.ok(screen.score >= 3, `scored ${screen.score}`);
-  await page.keyboard.press('Escape');
+  await page.keyboard.press('Backspace');
   await sceneUp(page, 'RxnDoorLayer');
   return gameState(page);
 }
@@ -318,7 +318,7 @@ test('a run keeps the screen on; the title and a hidden page let it go', async (
   await page.bringToFront();
   await other.close();
   await until(async () => (await calls()).at(-1) === 'request', 2000, 'the lock again in view');
-  await page.keyboard.press('Escape');
+  await page.keyboard.press('Backspace');
   await until(async () => (await calls()).at(-1) === 'release', 5000, 'the lock let go after the run');
   assert.deepEqual(await calls(), ['request', 'release', 'request', 'release']);
   const supported = await page.evaluate(() => 'wakeLock' in navigator);

@@ -362,7 +362,7 @@ test('a run played by touch reaches the door, and its coins outlive a reload', a
   }
   assert.ok(screen.score >= 3, `scored ${screen.score}`);
   // The back key closes the run; a run that scored goes on to the door.
-  await page.keyboard.press('Escape');
+  await page.keyboard.press('Backspace');
   dump = await until(async () => {
     const d = await game.dump();
     return d && noTransition(d) && layerOf(d) === 'RxnDoorLayer' ? d : null;
