@@ -8,7 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/services/DeviceLocale.h"
+#include "engine/platform/DeviceLocale.h"
 #include "engine/services/UserDefault.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"

@@ -15,7 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/services/DeviceLocale.h"
+#include "engine/platform/DeviceLocale.h"
 #include "platform/ObjCalls.h"
 #include "shell/GameControl.h"
 #include "shell/Launcher.h"
