@@ -36,6 +36,8 @@ public:
     void preloadEffect(const std::string& path) override { backend_->preloadEffect(path); }
     void unloadEffect(const std::string& path) override { backend_->unloadEffect(path); }
     void setEffectsVolume(float volume) override { backend_->setEffectsVolume(volume); }
+    void suspend() override { backend_->suspend(); }
+    void resume() override { backend_->resume(); }
 
 private:
     std::unique_ptr<engine::AudioBackend> backend_;
