@@ -12,7 +12,6 @@
 
 #include "desktop/DesktopSettings.h"
 #include "desktop/FramePacer.h"
-#include "desktop/Gamepads.h"
 #include "desktop/ScreenshotWriter.h"
 #include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
@@ -20,6 +19,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
 #include "engine/services/AudioEngine.h"
+#include "shell/Gamepads.h"
 #include "shell/Launcher.h"
 #include "shell/Recorder.h"
 #include "shell/Script.h"
@@ -29,6 +29,7 @@ namespace desktop {
 
 using shell::Control;
 using shell::FrameClock;
+using shell::Gamepads;
 using shell::Launcher;
 using shell::Options;
 using shell::Recorder;

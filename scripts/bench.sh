@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build, measures the launcher's start-up, its memory over a scripted
-# play-through, the window's CPU on still screens and in play, and a build from scratch, and
-# prints one table: figure, ours, the baseline
-# measured in the same run, their ratio, the goal, met or not. A goal not met is marked, and the
+# play-through, the window's CPU on still screens and in play, a build from scratch and, when it
+# is built, the browser page (tests/web/measure.mjs), and prints one table: figure, ours, the
+# baseline measured in the same run, their ratio, the goal, met or not. A goal not met is marked, and the
 # script still exits 0; it fails only when something could not be measured at all.
 #   scripts/bench.sh [PRESET]         (default: default; the build must be made first)
 # Environment: TAVOMI_BENCH_STARTS (starts of each program, 15), TAVOMI_BENCH_BUILD_JOBS (jobs
@@ -204,6 +204,15 @@ for figure, ours_run, base_run, goal, limit in cases:
                      "%.1f %%" % (100 * statistics.median(base)), "%.2f" % ratio, goal,
                      "met" if ratio <= limit else "NOT MET"]))
 EOF
+
+# The page's rows, when the page is built and its browser set up (scripts/web.sh).
+page_modules="$(realpath -m "${TAVOMI_DEPS_DIR:-../.tavomi-deps}")/web/node/node_modules"
+if [ -f build/web/version.json ] && [ -d "$page_modules/puppeteer-core" ]; then
+  echo "bench: the page" >&2
+  TAVOMI_WEB_NODE_MODULES="$page_modules" TAVOMI_NATIVE="$build/desktop/tavomi" TAVOMI_DATA="$build/data" \
+    node tests/web/measure.mjs --rows > "$logs/page.txt" 2>&1 ||
+    echo "table-row	the page	-	-	0	runs through	NOT MET (failed, see $logs/page.txt)" >> "$logs/page.txt"
+fi
 
 # The table, from every row the measurements left.
 cat "$logs"/*.txt | python3 -c '
