@@ -411,8 +411,11 @@ TEST(PageIcons, SizesFullBleedMaskableAndFavicon) {
   const double centre = kMaskableIconSize / 2.0, safe = 0.4 * kMaskableIconSize;
   const Rgba ink = rgb(0x222034);
   for (int y = 0; y < maskable.height(); ++y)
-    for (int x = 0; x < maskable.width(); ++x)
-      if (maskable.at(x, y) == ink) ASSERT_LE(std::hypot(x + 0.5 - centre, y + 0.5 - centre), safe) << x << "," << y;
+    for (int x = 0; x < maskable.width(); ++x) {
+      if (maskable.at(x, y) == ink) {
+        ASSERT_LE(std::hypot(x + 0.5 - centre, y + 0.5 - centre), safe) << x << "," << y;
+      }
+    }
 
   Bytes ico;
   ASSERT_TRUE(readFile(dir + "favicon.ico", ico));
