@@ -12,16 +12,18 @@
 
 namespace {
 
-// Lives as long as the process: never destroyed at exit, where the engine it drives may
-// already be gone.
-std::unique_ptr<engine::Application>& gameApp() {
-    static auto* app = new std::unique_ptr<engine::Application>();
-    return *app;
-}
+// The engine's services and the application they serve, for the life of the process: the
+// application is made after the services and would end before them. Never ended at exit: the
+// phone ends an app by ending its process.
+struct Glue {
+    engine::EngineContext engine;
+    std::unique_ptr<engine::Application> app;
+};
 
-// The engine's services for the life of the process, made before the first application object;
-// like it, never ended at exit: the phone ends an app by ending its process.
-void makeEngineServices() { new engine::EngineContext(); }
+Glue& glue() {
+    static Glue* made = new Glue();
+    return *made;
+}
 
 void writeStartLine() {
 #ifdef __ANDROID__
@@ -37,15 +39,15 @@ void writeStartLine() {
 void AndroidAppInit(JNIEnv*) {
     writeStartLine();
     // The old object goes first: the engine keeps one shared application at a time.
-    gameApp().reset();
-    gameApp() = CreateGameApp();
+    glue().app.reset();
+    glue().app = CreateGameApp();
 }
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     JniHelper::setJavaVM(vm);
     JNIEnv* env = JniHelper::getEnv();
     if (!env) return JNI_ERR;
-    makeEngineServices();
+    glue();   // the services first, then the application
     AndroidAppInit(env);
     return JNI_VERSION_1_6;
 }

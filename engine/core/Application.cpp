@@ -1,16 +1,26 @@
 #include "engine/core/Application.h"
 
-namespace engine {
-namespace {
-Application* instance = nullptr;
-}
+#include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 
-Application::Application() { instance = this; }
+namespace engine {
+
+Application::Application() {
+    if (EngineContext* context = EngineContext::current()) {
+        context->application_ = this;
+        return;
+    }
+    log("an application was made without an engine context: it is nobody's instance");
+}
 
 Application::~Application() {
-    if (instance == this) instance = nullptr;
+    EngineContext* context = EngineContext::current();
+    if (context && context->application_ == this) context->application_ = nullptr;
 }
 
-Application* Application::getInstance() { return instance; }
+Application* Application::getInstance() {
+    EngineContext* context = EngineContext::current();
+    return context ? context->application_ : nullptr;
+}
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // Application: the game's application object answers the engine's start-up questions and hears
-// when the app goes to the background and comes back. Exactly one exists; the launcher (or the
-// Android start hook) creates and owns it, makes a View, then calls
-// applicationDidFinishLaunching() and runs the Director's frames.
+// when the app goes to the background and comes back. Exactly one exists, made while an engine
+// context is open and ended before it; the launcher (or the Android start hook) creates and owns
+// it, makes a View, then calls applicationDidFinishLaunching() and runs the Director's frames.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,8 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // The one instance, or null before it is created / after it is destroyed.
+    // The open engine context's application, or null before it is created / after it is
+    // destroyed, and with no context open.
     static Application* getInstance();
 
     virtual bool applicationDidFinishLaunching() = 0;

@@ -32,6 +32,8 @@
 
 namespace engine {
 
+class Application;
+
 class EngineContext {
 public:
     // The services in the order they are made.
@@ -68,7 +70,10 @@ public:
     static DeviceLocale* deviceLocale();
 
 private:
+    friend class Application;   // names itself the context's application while it lives
     static void endAll();
+
+    Application* application_ = nullptr;
 
     std::unique_ptr<AutoreleasePool> pool_;   // drained and ended after the services
     std::unique_ptr<ImageDecoder> imageDecoder_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/InitWorld.h"
@@ -37,6 +38,7 @@ class Startup : public GameHarness {
 protected:
     void SetUp() override {
         GameHarness::SetUp();
+        app.emplace();   // the engine context's application
         dir = fs::temp_directory_path() / ("tavomi-startup-" + std::to_string(::getpid()));
         fs::create_directories(dir / "Data");
         fs::create_directories(dir / "user");
@@ -46,13 +48,14 @@ protected:
         engine::FileUtils::getInstance()->setWritablePath((dir / "user").string() + "/");
     }
     void TearDown() override {
+        app.reset();
         GameHarness::TearDown();
         fs::remove_all(dir);
     }
 
     void launch(float frameW, float frameH) {
         director()->getView()->setFrameSize(frameW, frameH);
-        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        ASSERT_TRUE(app->applicationDidFinishLaunching());
         step(1);
     }
     engine::Sprite* logo() {
@@ -62,7 +65,7 @@ protected:
         return world ? dynamic_cast<engine::Sprite*>(world->getChildByTag(InitWorld::kLogoTag)) : nullptr;
     }
 
-    GameApp app;
+    std::optional<GameApp> app;
     fs::path dir;
 };
 
@@ -106,11 +109,11 @@ TEST_F(Startup, BackgroundFreezesTheLogoSequence) {
     uint8_t before = logo()->getOpacity();
     EXPECT_GT(before, 0);
     EXPECT_LT(before, 255);
-    app.applicationDidEnterBackground();
+    app->applicationDidEnterBackground();
     clock.advance(30);
     step(100);
     EXPECT_EQ(logo()->getOpacity(), before);
-    app.applicationWillEnterForeground();
+    app->applicationWillEnterForeground();
     step(1);   // no catch-up: one step on
     EXPECT_GT(logo()->getOpacity(), before);
     EXPECT_LT(logo()->getOpacity(), 255);

@@ -101,4 +101,11 @@ TEST(ApplicationTest, TheInstanceIsTheLiveApplication) {
     EXPECT_EQ(Application::getInstance(), nullptr);
 }
 
+TEST(ApplicationTest, OneMadeWithoutAContextIsNoContextsInstance) {
+    TestApp app;
+    EXPECT_EQ(Application::getInstance(), nullptr);
+    EngineContext engine;
+    EXPECT_EQ(Application::getInstance(), nullptr);
+}
+
 }  // namespace
