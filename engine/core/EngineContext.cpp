@@ -7,6 +7,7 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/scene/FontStore.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextRenderer.h"
 #include "engine/scene/TextureCache.h"
@@ -72,6 +73,7 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
     endAll();   // a file utility installed before any context is not this one's to inherit
     g_current = this;
     pool_ = std::make_unique<AutoreleasePool>();
+    fontStore_ = std::make_unique<text::FontStore>();
     int made = 0;
     try {
         for (const Life& life : kLives) {
@@ -82,6 +84,7 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
     } catch (...) {
         while (made > 0) kLives[--made].end();
         pool_.reset();
+        fontStore_.reset();
         g_current = nullptr;
         throw;
     }
@@ -91,6 +94,7 @@ EngineContext::~EngineContext() {
     endAll();
     pool_.reset();
     text::closeFonts();   // before the rasteriser that opened them
+    fontStore_.reset();
     deviceLocale_.reset();
     systemFonts_.reset();
     fontRasterizer_.reset();
@@ -113,6 +117,8 @@ void EngineContext::installSystemFonts(std::unique_ptr<text::SystemFonts> fonts)
 void EngineContext::installDeviceLocale(std::unique_ptr<DeviceLocale> locale) { deviceLocale_ = std::move(locale); }
 
 EngineContext* EngineContext::current() { return g_current; }
+
+text::FontStore* EngineContext::fontStore() { return g_current ? g_current->fontStore_.get() : nullptr; }
 
 ImageDecoder* EngineContext::imageDecoder() { return g_current ? g_current->imageDecoder_.get() : nullptr; }
 

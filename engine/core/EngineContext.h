@@ -33,6 +33,9 @@
 namespace engine {
 
 class Application;
+namespace text {
+class FontStore;
+}
 
 class EngineContext {
 public:
@@ -68,6 +71,8 @@ public:
     static text::FontRasterizer* fontRasterizer();
     static text::SystemFonts* systemFonts();
     static DeviceLocale* deviceLocale();
+    // The open context's fonts; null without a context.
+    static text::FontStore* fontStore();
 
 private:
     friend class Application;   // names itself the context's application while it lives
@@ -76,6 +81,7 @@ private:
     Application* application_ = nullptr;
 
     std::unique_ptr<AutoreleasePool> pool_;   // drained and ended after the services
+    std::unique_ptr<text::FontStore> fontStore_;   // closed before the rasteriser goes
     std::unique_ptr<ImageDecoder> imageDecoder_;
     std::unique_ptr<text::FontRasterizer> fontRasterizer_;
     std::unique_ptr<text::SystemFonts> systemFonts_;

@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "engine/core/EngineContext.h"
+#include "engine/scene/FontStore.h"
 #include "engine/services/FileUtils.h"
 
 namespace engine {
@@ -52,68 +53,6 @@ const Script& scriptOfText(const std::vector<uint32_t>& codepoints) {
         if (const Script* s = scriptOfChar(cp)) return *s;
     }
     return common;
-}
-
-// Open fonts and the bytes they are read from (a font may read them for as long as it is
-// open). The fonts are closed before the context's rasteriser that opened them goes.
-class FontStore {
-public:
-    ~FontStore() { close(); }
-
-    Font* get(const std::string& path, int points) {
-        auto key = std::make_pair(path, points);
-        auto found = fonts_.find(key);
-        if (found != fonts_.end()) return found->second.get();
-        if (damaged_.count(path)) return nullptr;
-        FontRasterizer* rasterizer = EngineContext::fontRasterizer();
-        if (!rasterizer) {
-            if (!toldMissing_) log("TextRenderer: no font rasteriser is installed: no text can be drawn");
-            toldMissing_ = true;
-            return nullptr;
-        }
-        auto& bytes = bytes_[path];
-        if (!bytes) {
-            Data data = FileUtils::getInstance()->getDataFromFile(path, limits::kFontFileBytes);
-            if (data.isNull()) {
-                bytes_.erase(path);
-                return nullptr;
-            }
-            bytes = std::make_unique<std::vector<uint8_t>>(data.takeBuffer());
-        }
-        std::string error;
-        std::unique_ptr<Font> font = rasterizer->open(*bytes, points, error);
-        if (!font) {
-            log("TextRenderer: \"%s\" is damaged or not a font (%s)", path.c_str(), error.c_str());
-            bytes_.erase(path);
-            damaged_.insert(path);   // said once: every label in this font would ask again
-            return nullptr;
-        }
-        return (fonts_[key] = std::move(font)).get();
-    }
-
-    void close() {
-        fonts_.clear();   // before the bytes they read
-        bytes_.clear();
-        damaged_.clear();
-        toldMissing_ = false;
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> bytes_;
-    std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fonts_;
-    std::set<std::string> damaged_;
-    bool toldMissing_ = false;
-};
-
-FontStore& fontStore() {
-    static FontStore store;
-    return store;
-}
-
-// The face the context's system-font lookup chose for each family and script.
-std::map<std::string, std::string>& chosenFaces() {
-    static std::map<std::string, std::string> chosen;
-    return chosen;
 }
 
 // Puts an outline of `width` pixels (the glyphs' coverage grown by a disc) behind the text.
@@ -164,6 +103,45 @@ bool looksLikeFontFile(const std::string& name) {
 
 }  // namespace
 
+Font* FontStore::get(const std::string& path, int points) {
+    auto key = std::make_pair(path, points);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second.get();
+    if (damaged_.count(path)) return nullptr;
+    FontRasterizer* rasterizer = EngineContext::fontRasterizer();
+    if (!rasterizer) {
+        if (!toldMissing_) log("TextRenderer: no font rasteriser is installed: no text can be drawn");
+        toldMissing_ = true;
+        return nullptr;
+    }
+    auto& bytes = bytes_[path];
+    if (!bytes) {
+        Data data = FileUtils::getInstance()->getDataFromFile(path, limits::kFontFileBytes);
+        if (data.isNull()) {
+            bytes_.erase(path);
+            return nullptr;
+        }
+        bytes = std::make_unique<std::vector<uint8_t>>(data.takeBuffer());
+    }
+    std::string error;
+    std::unique_ptr<Font> font = rasterizer->open(*bytes, points, error);
+    if (!font) {
+        log("TextRenderer: \"%s\" is damaged or not a font (%s)", path.c_str(), error.c_str());
+        bytes_.erase(path);
+        damaged_.insert(path);   // said once: every label in this font would ask again
+        return nullptr;
+    }
+    return (fonts_[key] = std::move(font)).get();
+}
+
+void FontStore::close() {
+    fonts_.clear();   // before the bytes they read
+    bytes_.clear();
+    damaged_.clear();
+    toldMissing_ = false;
+    chosen_.clear();
+}
+
 const char* scriptOf(const std::string& utf8) { return scriptOfText(decodeUtf8(utf8)).code; }
 
 namespace {
@@ -171,14 +149,16 @@ int pointsOf(float fontSize) { return std::max(1, int(std::lround(fontSize))); }
 }  // namespace
 
 bool canOpen(const std::string& fontPath, float fontSize) {
-    return !fontPath.empty() && fontStore().get(fontPath, pointsOf(fontSize)) != nullptr;
+    FontStore* store = EngineContext::fontStore();
+    return store && !fontPath.empty() && store->get(fontPath, pointsOf(fontSize)) != nullptr;
 }
 
 bool render(const std::string& fontPath, const std::string& utf8, const TextStyle& style,
             TextImage& out) {
     out = TextImage();
     if (utf8.empty() || fontPath.empty()) return false;
-    Font* font = fontStore().get(fontPath, pointsOf(style.fontSize));
+    FontStore* store = EngineContext::fontStore();
+    Font* font = store ? store->get(fontPath, pointsOf(style.fontSize)) : nullptr;
     if (!font) return false;
     TextImage plain;
     const char* script = scriptOfText(decodeUtf8(utf8)).code;
@@ -196,9 +176,10 @@ std::string systemFontPath(const std::string& name, const std::string& utf8) {
     std::vector<uint32_t> codepoints = decodeUtf8(utf8);
     const Script& script = scriptOfText(codepoints);
     SystemFonts* fonts = EngineContext::systemFonts();
-    if (!fonts) return "";
+    FontStore* store = EngineContext::fontStore();
+    if (!fonts || !store) return "";
     // One lookup per family and script: later texts of the same script take the same face.
-    std::map<std::string, std::string>& chosen = chosenFaces();
+    std::map<std::string, std::string>& chosen = store->chosenFaces();
     std::string key = family + '\n' + script.code;
     auto found = chosen.find(key);
     if (found != chosen.end()) return found->second;
@@ -208,8 +189,7 @@ std::string systemFontPath(const std::string& name, const std::string& utf8) {
 }
 
 void closeFonts() {
-    fontStore().close();
-    chosenFaces().clear();
+    if (FontStore* store = EngineContext::fontStore()) store->close();
     if (SystemFonts* fonts = EngineContext::systemFonts()) fonts->release();
 }
 
