@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop/DesktopSettings.h"
-#include "desktop/Gamepads.h"
+#include "desktop/FramePacer.h"
 #include "desktop/ScreenshotWriter.h"
 #include "desktop/SoftwareWindow.h"
 #include "engine/backend/sdl/SdlAudio.h"
@@ -21,6 +21,7 @@
 #include "engine/scene/Texture2D.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "shell/Gamepads.h"
 #include "shell/Launcher.h"
 #include "shell/Recorder.h"
 #include "shell/Script.h"
@@ -30,6 +31,7 @@ namespace desktop {
 
 using shell::Control;
 using shell::FrameClock;
+using shell::Gamepads;
 using shell::Launcher;
 using shell::Options;
 using shell::Recorder;
@@ -107,7 +109,7 @@ public:
           firstFrameOnly_(options.firstFrame),
           window_(window),
           renderer_(renderer),
-          vsynced_(vsynced),
+          pacer_(vsynced, FramePacer::displayPeriodOf(window), engine::Director::kDefaultAnimationInterval),
           settings_(settings),
           recorder_(recorder),
           input_(launcher_, window, recorder, SdlInput::Fingers::Ignore),
@@ -139,7 +141,17 @@ public:
                 SDL_WaitEventTimeout(nullptr, 100);
                 continue;
             }
+            const double frameStart = FramePacer::now();
+            const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
             frame();
+            engine::Director* director = engine::Director::getInstance();
+            if (!director->isAnimating()) {
+                SDL_WaitEventTimeout(nullptr, 50);   // nothing is drawn: do not spin
+                continue;
+            }
+            pacer_.wait(frameStart, director->getDrawnFrames() != drawnBefore, director->secondsUntilDue(),
+                        [this](const SDL_Event& event) { handle(event); },
+                        [this] { return !running_ || background_; });
         }
         settings_.fullscreen = isFullscreen(window_);
         settings_.muted = engine::AudioEngine::getInstance()->isMuted();
@@ -151,7 +163,6 @@ private:
     void frame() {
         const double elapsed = clock_.tick();
         if (recorder_) recorder_->frame(elapsed);
-        Uint64 frameStart = SDL_GetTicks64();
         followWindowSize();
         launcher_.runFrame();
         if (firstFrameOnly_ && engine::Director::getInstance()->isAnimating()) {
@@ -160,13 +171,6 @@ private:
             return;
         }
         if (shotWanted_) takeShot();
-        if (!engine::Director::getInstance()->isAnimating()) {
-            SDL_Delay(50);   // nothing is drawn: do not spin
-        } else if (!vsynced_) {
-            // Without vsync, pace the frames near 60 a second ourselves.
-            Uint64 spent = SDL_GetTicks64() - frameStart;
-            if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
-        }
     }
 
     void handle(const SDL_Event& event) {
@@ -224,6 +228,8 @@ private:
                 rememberPlace();
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
+                // The window lost its picture: the next frame draws it whatever changed.
+                engine::Director::notePictureChanged();
                 if (background_) engine::Director::getInstance()->drawScene();
                 break;
             default: break;
@@ -255,6 +261,7 @@ private:
             }
             case WindowKey::Screenshot:
                 renderer_.keepNextFrame();
+                engine::Director::notePictureChanged();   // the shot is of a frame drawn for it
                 shotWanted_ = true;
                 break;
             case WindowKey::None: break;
@@ -308,7 +315,7 @@ private:
     const bool firstFrameOnly_;
     SDL_Window* window_;
     engine::Renderer& renderer_;
-    const bool vsynced_;
+    FramePacer pacer_;
     DesktopSettings settings_;
     Recorder* recorder_;
     SdlInput input_;
@@ -362,7 +369,8 @@ int playInWindow(const Options& options, std::ofstream& recording) {
         return 1;
     }
     std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::createForWindow(window);
-    bool vsynced = renderer != nullptr;
+    // Vsync may be refused (SDL_RENDER_VSYNC=0, a driver without it): then we pace the frames.
+    const bool vsynced = renderer && FramePacer::vsyncGranted(SDL_GetRenderer(window));
     if (!renderer) {
         if (SDL_Renderer* presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) {
             int w = 0, h = 0;

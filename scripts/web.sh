@@ -233,7 +233,7 @@ do_build() {
   emcmake cmake -S "$here" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DTAVOMI_BUILD_TESTS=OFF -DTAVOMI_BUILD_BENCH=OFF \
-    -DTAVOMI_SUBSYSTEMS="engine;app;combat;scenes;ui;text;platform;android;shell;web" \
+    -DTAVOMI_SUBSYSTEMS="engine;store;app;combat;scenes;ui;text;platform;android;shell;web" \
     -DTAVOMI_WEB_NATIVE_BUILD="$here/build/default" -DTAVOMI_WEB_OUTPUT_DIR="$page" > /dev/null
   cmake --build "$web_build" -j "$jobs" --target tavomi_web
   echo "web: the page is in $page (scripts/web.sh serve)"

@@ -138,6 +138,7 @@ void Launcher::boot(int frameWidth, int frameHeight, engine::Renderer* renderer)
     director->setView(engine::View::createWithFrameSize(
         "Tavomi", engine::Size(static_cast<float>(frameWidth), static_cast<float>(frameHeight))));
     director->setRenderer(renderer);
+    director->setDrawOnlyChanges(!options_.drawEveryFrame);
     ObjCalls::setLocalLeaderboard([this] { openBoard(); });
     app_->applicationDidFinishLaunching();
     booted_ = true;

@@ -37,6 +37,7 @@ const char* usageText() {
            "                       script's `locale`), as the window does\n"
            "  --verbose            also write the debug lines on standard error\n"
            "  --first-frame        print the monotonic clock's time of the first drawn frame and quit\n"
+           "  --draw-every-frame   draw every frame, even when the picture has not changed\n"
            "\n"
            "In the window the mouse is the finger; the keys A, B, X, Y (or the arrows by the\n"
            "buttons' places: down, right, left, up) and a gamepad's A, B, X, Y press the answer\n"
@@ -80,6 +81,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.waitForFolder = true;
         } else if (!std::strcmp(arg, "--first-frame")) {
             options.firstFrame = true;
+        } else if (!std::strcmp(arg, "--draw-every-frame")) {
+            options.drawEveryFrame = true;
         } else if (!std::strcmp(arg, "--script")) {
             if (!needs(1)) return false;
             options.script = argv[++i];

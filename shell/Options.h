@@ -11,6 +11,7 @@ struct Options {
     bool headless = false;
     bool verbose = false;      // debug lines on standard error too
     bool firstFrame = false;   // print when the first frame is drawn, then quit
+    bool drawEveryFrame = false;   // draw frames that show nothing new too (to compare against)
     bool deviceLocale = false; // headless: the system's languages, as the window reads them
     std::string script;        // FILE, or "-" for standard input
     std::string record;        // in the window: where the replay script of the run goes

@@ -2,9 +2,10 @@
 // canvas once per animation frame of the browser. The Director's fixed step and catch-up rule
 // turn the frame times into steps, as on the phone.
 //
-// Fingers and the mouse are touches and the keyboard acts as on the desktop (SdlInput). A hidden
-// page is the app gone to the background; the page's script (page.js) keeps the saves in the
-// browser's storage and starts the sound on the first touch.
+// Fingers and the mouse are touches, the keyboard and gamepads act as on the desktop (SdlInput,
+// Gamepads). A hidden page is the app gone to the background; the page's script (page.js) keeps
+// the saves in the browser's storage, starts the sound on the first touch, brings the music after
+// the first frame (LateMusic) and keeps the screen on in a run.
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -18,12 +19,15 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
+#include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/ObjCalls.h"
+#include "shell/Gamepads.h"
 #include "shell/Launcher.h"
 #include "shell/SceneDump.h"
 #include "shell/SdlInput.h"
 #include "web/CanvasRenderer.h"
+#include "web/LateMusic.h"
 #include "web/SaveWatch.h"
 
 namespace {
@@ -41,6 +45,8 @@ struct Page {
     const char* rendererName = "";
     std::unique_ptr<shell::Launcher> launcher;
     std::unique_ptr<shell::SdlInput> input;
+    shell::Gamepads gamepads;
+    web::LateMusic* music = nullptr;   // owned by the audio engine; null without sound
     web::SaveWatch saves{kSaveDir};
     double firstFrameMs = 0;
 };
@@ -61,6 +67,14 @@ void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SHOWN: page.launcher->enterForeground(); break;
         default: break;
     }
+}
+
+// Gamepads are taken as SDL queues their events, so the frame's own loop sees only the rest.
+int takePadEvent(void* data, SDL_Event* event) {
+    Page& page = *static_cast<Page*>(data);
+    return page.gamepads.handle(*event, [&page](shell::Control control, bool down) {
+        page.launcher->control(control, down);
+    }) ? 0 : 1;
 }
 
 void animationFrame() {
@@ -116,15 +130,20 @@ EMSCRIPTEN_KEEPALIVE const char* tavomi_bridge() {
 }
 
 // {"renderer": "accelerated" or "software", "frame": [width, height] in pixels, "frames": frames
-// drawn, "firstFrameMs": when the first was, since the page began to load}
+// drawn, "firstFrameMs": when the first was, since the page began to load, "pads": gamepads open,
+// "music": {"waiting": the track asked for that has not come, "playing": whether music plays}}
 EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
     static std::string text;
     if (!g_page) return "{}";
-    char buffer[200];
-    std::snprintf(buffer, sizeof buffer, "{\"renderer\":\"%s\",\"frame\":[%d,%d],\"frames\":%llu,\"firstFrameMs\":%.3f}",
+    char buffer[600];
+    const std::string waiting = g_page->music ? g_page->music->waitingFor() : "";
+    const bool playing = g_page->music && g_page->music->isBackgroundMusicPlaying() && waiting.empty();
+    std::snprintf(buffer, sizeof buffer,
+                  "{\"renderer\":\"%s\",\"frame\":[%d,%d],\"frames\":%llu,\"firstFrameMs\":%.3f,\"pads\":%d,"
+                  "\"music\":{\"waiting\":\"%.300s\",\"playing\":%s}}",
                   g_page->rendererName, g_page->renderer->frameWidth(), g_page->renderer->frameHeight(),
                   static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()),
-                  g_page->firstFrameMs);
+                  g_page->firstFrameMs, g_page->gamepads.count(), waiting.c_str(), playing ? "true" : "false");
     text = buffer;
     return text.c_str();
 }
@@ -133,6 +152,19 @@ EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
 // would report it as the fingers lifting and the buttons under them would act).
 EMSCRIPTEN_KEEPALIVE void tavomi_cancel_touches() {
     if (g_page) g_page->input->cancelFingers();
+}
+
+// A music track has arrived in the page's files (page.js): the one the game waits for starts.
+EMSCRIPTEN_KEEPALIVE void tavomi_music_arrived() {
+    if (g_page && g_page->music) g_page->music->arrived();
+}
+
+// 1 while a run is played (the play scene is up, no scene change under way), else 0: the page
+// keeps the screen on for it.
+EMSCRIPTEN_KEEPALIVE int tavomi_in_run() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildrenCount() != 1) return 0;
+    return shell::className(*scene->getChildren()[0]) == "RxnPlayLayer" ? 1 : 0;
 }
 
 // Seconds taken by `steps` frames of one fixed step each, made as the headless launcher's
@@ -159,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE double tavomi_time_steps(int steps) {
 }  // extern "C"
 
 int main() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "tavomi: no canvas to draw on (%s)\n", SDL_GetError());
         return 1;
     }
@@ -172,8 +204,11 @@ int main() {
         std::fprintf(stderr, "tavomi: cannot draw in the page (%s)\n", SDL_GetError());
         return 1;
     }
-    if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open())
-        engine::AudioEngine::getInstance()->setBackend(std::move(audio));
+    if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open()) {
+        auto music = std::make_unique<web::LateMusic>(std::move(audio));
+        page->music = music.get();
+        engine::AudioEngine::getInstance()->setBackend(std::move(music));
+    }
     engine::installSdlMedia();   // no system fonts: a page may read none
 
     shell::Options options;
@@ -183,6 +218,16 @@ int main() {
     page->launcher->boot(page->renderer->frameWidth(), page->renderer->frameHeight(), page->renderer.get());
     page->input = std::make_unique<shell::SdlInput>(*page->launcher, page->window);
     page->saves.changed();   // what storage held at the start is already there
+    // Setting the filter drops the events queued so far, among them the pads already there:
+    // they are announced again, through it.
+    SDL_SetEventFilter(takePadEvent, page);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_Event added{};
+        added.cdevice.type = SDL_CONTROLLERDEVICEADDED;
+        added.cdevice.which = i;
+        SDL_PushEvent(&added);
+    }
     g_page = page;
     // Frame rate 0: one frame per animation frame of the browser.
     emscripten_set_main_loop(animationFrame, 0, false);

@@ -97,3 +97,114 @@ Module.tavomi = {
   stats: function () { return JSON.parse(UTF8ToString(_tavomi_stats())); },
   timeSteps: function (steps) { return _tavomi_time_steps(steps); },
 };
+
+// --- the installed app --------------------------------------------------------------------------
+// The service worker keeps this build for starts with no network (sw.js); the saves in browser
+// storage are asked to be kept when space runs short.
+Module.page = { persist: null, wakeLock: [], music: {} };
+
+function afterFirstFrame(then) {
+  (function look() {
+    if (runtimeInitialized && Module.tavomi.stats().frames > 0) then();
+    else setTimeout(look, 50);
+  })();
+}
+
+afterFirstFrame(function () {
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.error('tavomi: no offline play (' + error + ')');
+    });
+  }
+  if (navigator.storage && navigator.storage.persist) {
+    navigator.storage.persist().then(function (kept) { Module.page.persist = kept; },
+                                     function () { Module.page.persist = false; });
+  } else {
+    Module.page.persist = false;
+  }
+  fetchMusic();
+});
+
+// The music comes after the first frame, one track at a time, each checked against the build's
+// list; a track the game asked for before it came starts as it arrives.
+function fetchMusic() {
+  var build = Module.build;
+  if (!build) return;
+  var names = build.late.slice();
+  (function next() {
+    var name = names.shift();
+    if (!name) return;
+    var want = build.files[name];
+    Module.page.music[name] = 'coming';
+    fetch(name + '?v=' + build.version).then(function (answer) {
+      if (!answer.ok) throw new Error(answer.status);
+      return answer.arrayBuffer();
+    }).then(function (bytes) {
+      return crypto.subtle.digest('SHA-256', bytes).then(function (digest) {
+        var hash = Array.from(new Uint8Array(digest), function (b) { return b.toString(16).padStart(2, '0'); }).join('');
+        if (bytes.byteLength !== want.size || hash !== want.sha256) throw new Error('not of this build');
+        musicArrived(name, new Uint8Array(bytes));
+        if (window.caches) {
+          caches.open('tavomi-' + build.version).then(function (cache) {
+            return cache.put(new URL(name, location.href).href, new Response(bytes));
+          }).catch(function () {});
+        }
+      });
+    }).catch(function (error) {
+      Module.page.music[name] = 'missing';
+      console.error('tavomi: ' + name + ' did not come (' + error + '); the game plays without it');
+    }).then(next);
+  })();
+}
+
+// Puts a track where the game looks for loose files (/data/Data/...), then tells the game.
+function musicArrived(name, bytes) {
+  var path = '/data/' + name;
+  var folder = '';
+  path.split('/').slice(1, -1).forEach(function (part) {
+    folder += '/' + part;
+    if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+  });
+  FS.writeFile(path, bytes);
+  Module.page.music[name] = 'here';
+  _tavomi_music_arrived();
+}
+
+// A run keeps the screen on: the wake lock is held while a run is played in view, let go in the
+// menus and when the page is hidden. Every call is noted (Module.page.wakeLock), also where the
+// browser has no wake lock.
+var wakeLock = { sentinel: null, wanted: false };
+function followRun() {
+  var wanted = runtimeInitialized && !document.hidden && _tavomi_in_run() !== 0;
+  if (wanted === wakeLock.wanted) return;
+  wakeLock.wanted = wanted;
+  var lock = navigator.wakeLock;
+  if (wanted) {
+    Module.page.wakeLock.push({ call: 'request', supported: !!lock });
+    if (!lock) return;
+    lock.request('screen').then(function (sentinel) {
+      if (wakeLock.wanted) wakeLock.sentinel = sentinel; else sentinel.release();
+    }, function (error) {
+      Module.page.wakeLock.push({ call: 'refused', error: String(error) });
+    });
+  } else {
+    Module.page.wakeLock.push({ call: 'release', supported: !!lock });
+    if (wakeLock.sentinel) wakeLock.sentinel.release();
+    wakeLock.sentinel = null;
+  }
+}
+setInterval(followRun, 250);
+document.addEventListener('visibilitychange', followRun);
+
+// The hint to turn a phone held on its side upright (index.html shows it), in the game's language.
+var turnTexts = ['請把手機轉成直向', 'Turn your phone upright', 'スマホを縦にしてください', '휴대폰을 세로로 돌려 주세요',
+                 'กรุณาหมุนโทรศัพท์เป็นแนวตั้ง', 'Hãy xoay điện thoại theo chiều dọc'];
+var sideways = window.matchMedia('(orientation: landscape) and (pointer: coarse) and (max-height: 600px)');
+function followTurn() {
+  if (!sideways.matches || !runtimeInitialized) return;
+  var text = turnTexts[Module.tavomi.state().lang];
+  var shown = document.getElementById('turn-text');
+  if (text && shown && shown.textContent !== text) shown.textContent = text;
+}
+sideways.addEventListener('change', followTurn);
+setInterval(followTurn, 1000);

@@ -179,7 +179,17 @@ int main(int argc, char** argv) {
         ratio("overlay read-all / minizip read-all (goal <= 1.1)", "BM_OverlayReadAll", "BM_MinizipReadAll");
         ratio("encrypted overlay read-all / plain minizip read-all", "BM_OverlayReadAllEncrypted", "BM_MinizipReadAll");
         ratio("cached full path / hash map find and copy", "BM_CachedFullPath", "BM_HashMapFindAndCopy");
-        if (auto lookup = times.seconds("BM_CachedFullPath"))
-            std::printf("cached full path: %.1f ns (goal <= 200 ns)\n", *lookup * 1e9);
+        auto ms = [](std::optional<double> seconds) { return std::to_string(seconds.value_or(0) * 1e3) + " ms"; };
+        if (auto r = times.ratio("BM_OverlayReadAll", "BM_MinizipReadAll"))
+            printTableRow("resource archive read-all, median of " + std::to_string(kRepetitions),
+                          ms(times.seconds("BM_OverlayReadAll")), ms(times.seconds("BM_MinizipReadAll")) + " (minizip)",
+                          *r, "<= 1.1x", *r <= 1.1);
+        if (auto lookup = times.seconds("BM_CachedFullPath")) {
+            const auto map = times.seconds("BM_HashMapFindAndCopy");
+            printTableRow("cached full path lookup, median of " + std::to_string(kRepetitions),
+                          std::to_string(*lookup * 1e9) + " ns",
+                          std::to_string(map.value_or(0) * 1e9) + " ns (hash map find and copy)",
+                          map ? *lookup / *map : 0, "<= 200 ns", *lookup <= 200e-9);
+        }
     });
 }

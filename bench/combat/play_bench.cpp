@@ -74,7 +74,11 @@ public:
         return layer_->rules_.seqLen == 9 && view.enemyQueue.count() == 9 && layer_->rules_.rageOn &&
                view.livesLabel && view.rageBar && view.promptBar;
     }
-    void setRenderer(engine::Renderer* renderer) { engine::Director::getInstance()->setRenderer(renderer); }
+    // A drawn frame is measured as drawn whether it changed or not.
+    void setRenderer(engine::Renderer* renderer) {
+        engine::Director::getInstance()->setRenderer(renderer);
+        engine::Director::getInstance()->setDrawOnlyChanges(false);
+    }
     // One frame of exactly one fixed step.
     void frame() {
         clock_.advance(engine::Director::kDefaultAnimationInterval);
@@ -151,8 +155,9 @@ void BM_PlayDrawnFrame(benchmark::State& state) {
     stage.setRenderer(nullptr);
 }
 
-BENCHMARK(BM_PlayStep)->Arg(0)->Arg(1)->ArgName("busy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlayDrawnFrame)->Arg(0)->Arg(1)->ArgName("busy")->Unit(benchmark::kMillisecond);
+constexpr int kRepetitions = 7;   // the goals are read from the median
+BENCHMARK(BM_PlayStep)->Arg(0)->Arg(1)->ArgName("busy")->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_PlayDrawnFrame)->Arg(0)->Arg(1)->ArgName("busy")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 }  // namespace
 
@@ -169,12 +174,15 @@ int main(int argc, char** argv) {
         for (const Line& line : lines) {
             auto busy = times.seconds(std::string(line.name) + "/busy:1");
             if (!busy) continue;
-            double percent = *busy / kBudgetSeconds * 100;
-            std::printf("play scene %-32s %6.3f %% of the 1/60 s budget (goal <= %g %%: %s)", line.what, percent,
-                        line.goalPercent, percent <= line.goalPercent ? "met" : "MISSED");
-            if (auto r = times.ratio(std::string(line.name) + "/busy:1", std::string(line.name) + "/busy:0"))
-                std::printf(", %.1fx the empty scene", *r);
-            std::printf("\n");
+            const double percent = *busy / kBudgetSeconds * 100;
+            auto empty = times.seconds(std::string(line.name) + "/busy:0");
+            auto ratio = times.ratio(std::string(line.name) + "/busy:1", std::string(line.name) + "/busy:0");
+            char ours[64], baseline[64], goal[64];
+            std::snprintf(ours, sizeof ours, "%.3f %% of 1/60 s", percent);
+            std::snprintf(baseline, sizeof baseline, "%.3f %% (empty scene)", empty ? *empty / kBudgetSeconds * 100 : 0);
+            std::snprintf(goal, sizeof goal, "<= %g %% of 1/60 s", line.goalPercent);
+            printTableRow(std::string("play scene, ") + line.what + ", median of " + std::to_string(kRepetitions), ours,
+                          baseline, ratio ? *ratio : 0, goal, percent <= line.goalPercent);
         }
     });
 }

@@ -1,5 +1,5 @@
 // The start-up baseline: a bare SDL program that does what the launcher must do before its first
-// frame and nothing else. It opens what the launcher opens (a window with an accelerated,
+// frame and nothing else. It opens what the launcher opens (a window made for OpenGL, an accelerated,
 // vsynced renderer, the game controller subsystem and the sound device; headless, a frame in
 // memory), reads the first scene's one image, the logo, from the same archive with the game's
 // archive reader (Debian's minizip cannot decrypt it), draws the white screen with the logo on it once and prints when, as `tavomi --first-frame`
@@ -80,8 +80,12 @@ int main(int argc, char** argv) {
         if (renderer) SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(frame);
     } else if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) == 0) {
+        // Made as the launcher makes its window: for OpenGL from the start, else a plain one.
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                              flags | SDL_WINDOW_OPENGL);
+        if (!window)
+            window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, flags);
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         SDL_Renderer* renderer =
             window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;

@@ -73,8 +73,11 @@ int main(int argc, char** argv) {
         if (!inPlace || !handed) return;
         const double ratio = *handed / *inPlace;
         const bool met = ratio <= 0.1 && *handed <= kFrameSeconds / 4;
-        std::printf("screenshot stall on the main thread: %.2f ms handed to the writer, %.2f ms encoded in place:"
-                    " %.3fx (goal <= 0.1x and <= %.1f ms: %s)\n",
-                    *handed * 1e3, *inPlace * 1e3, ratio, kFrameSeconds / 4 * 1e3, met ? "met" : "MISSED");
+        char ours[32], baseline[48], goal[48];
+        std::snprintf(ours, sizeof ours, "%.2f ms", *handed * 1e3);
+        std::snprintf(baseline, sizeof baseline, "%.2f ms (encoded in place)", *inPlace * 1e3);
+        std::snprintf(goal, sizeof goal, "<= 0.1x and <= %.1f ms", kFrameSeconds / 4 * 1e3);
+        printTableRow("screenshot stall on the main thread, 1080x1920, mean of " + std::to_string(kShots), ours,
+                      baseline, ratio, goal, met);
     });
 }

@@ -86,7 +86,11 @@ public:
         Director::destroyInstance();
         AutoreleasePool::current().drain();
     }
-    void setRenderer(Renderer* renderer) { Director::getInstance()->setRenderer(renderer); }
+    // A drawn frame is measured as drawn whether it changed or not.
+    void setRenderer(Renderer* renderer) {
+        Director::getInstance()->setRenderer(renderer);
+        Director::getInstance()->setDrawOnlyChanges(false);
+    }
     // One frame of exactly one fixed step.
     void frame() {
         clock_.advance(Director::kDefaultAnimationInterval);
@@ -136,9 +140,10 @@ void BM_DrawnFrameBySdl(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 
-BENCHMARK(BM_Step)->Arg(0)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawnFrame)->Arg(0)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawnFrameBySdl)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMillisecond);
+constexpr int kRepetitions = 7;   // the goals are read from the median
+BENCHMARK(BM_Step)->Arg(0)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_DrawnFrame)->Arg(0)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_DrawnFrameBySdl)->Arg(kSprites)->ArgName("sprites")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 }  // namespace
 
@@ -154,11 +159,16 @@ int main(int argc, char** argv) {
         for (const Line& line : lines) {
             auto full = times.seconds(line.name + busy);
             if (!full) continue;
-            double percent = *full / kBudgetSeconds * 100;
-            std::printf("%-24s %d sprites: %6.2f %% of the 1/60 s budget (goal <= %g %%: %s)", line.what, kSprites,
-                        percent, line.goalPercent, percent <= line.goalPercent ? "met" : "MISSED");
-            if (auto r = times.ratio(line.name + busy, line.name + empty)) std::printf(", %.1fx the empty scene", *r);
-            std::printf("\n");
+            const double percent = *full / kBudgetSeconds * 100;
+            auto none = times.seconds(line.name + empty);
+            auto ratio = times.ratio(line.name + busy, line.name + empty);
+            char ours[64], baseline[64], goal[64];
+            std::snprintf(ours, sizeof ours, "%.2f %% of 1/60 s", percent);
+            std::snprintf(baseline, sizeof baseline, "%.2f %% (no sprites)", none ? *none / kBudgetSeconds * 100 : 0);
+            std::snprintf(goal, sizeof goal, "<= %g %% of 1/60 s", line.goalPercent);
+            printTableRow(std::string(line.what) + ", " + std::to_string(kSprites) + " sprites, median of " +
+                              std::to_string(kRepetitions),
+                          ours, baseline, ratio ? *ratio : 0, goal, percent <= line.goalPercent);
         }
         auto sdl = times.seconds("BM_DrawnFrameBySdl" + busy);
         auto faster = times.ratio("BM_DrawnFrameBySdl" + busy, "BM_DrawnFrame" + busy);

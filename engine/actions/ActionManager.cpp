@@ -85,6 +85,11 @@ void ActionManager::forgetTarget(const Node* target) {
     paused_.erase(target);
 }
 
+bool ActionManager::hasRunningActions() const {
+    return std::any_of(actions_.begin(), actions_.end(),
+                       [this](const Action* action) { return !isTargetPaused(action->originalTarget_); });
+}
+
 void ActionManager::update(float dt) {
     // Only the actions present when the pass begins take part; each stays alive for the pass.
     std::vector<Action*> pass = actions_;

@@ -43,7 +43,11 @@ public:
     // Drops the node's actions and its paused state (the node is going away).
     void forgetTarget(const Node* target);
 
-    // One step of game time.
+    // True when an action of a target not paused takes part in the next step.
+    bool hasRunningActions() const;
+
+    // One step of game time. An action changes the picture through the node's setters, so a
+    // delay, or a move that has arrived, draws nothing.
     void update(float dt);
 
 private:

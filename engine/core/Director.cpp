@@ -69,6 +69,7 @@ void Director::setView(View* view) {
 }
 
 void Director::setOverlay(Node* overlay) {
+    if (overlay != overlay_) notePictureChanged();
     safeRetain(overlay);
     safeRelease(overlay_);
     overlay_ = overlay;
@@ -163,7 +164,7 @@ void Director::mainLoop() {
     frameDelta_ = static_cast<float>(dt);
     runFixedSteps(dt);
     if (nextScene_) setNextScene();
-    drawScene();
+    if (!drawOnlyChanges_ || pictureChanged_ || frameSizeChanged()) drawScene();
     AutoreleasePool::current().drain();
 }
 
@@ -210,6 +211,7 @@ void Director::setNextScene() {
         ending->autorelease();
         previous = inScene;
         if (previous == next) {
+            notePictureChanged();
             previous->release();
             runningScene_ = next;
             next->onEnterTransitionDidFinish();
@@ -227,18 +229,40 @@ void Director::setNextScene() {
         previous->autorelease();
     }
     runningScene_ = next;
+    notePictureChanged();
     if (!next->isRunning()) next->onEnter();
     if (!starting) next->onEnterTransitionDidFinish();
 }
 
+double Director::secondsUntilDue() const {
+    const double interval = animationInterval_;
+    const double longest = kIdleStepLimit * interval - accumulator_;
+    if (!animating_ || paused_) return longest;
+    if (pictureChanged_ || frameSizeChanged() || scheduler_->hasFunctionsForMainThread()) return 0;
+    double steps = 1;
+    if (!actionManager_->hasRunningActions()) {
+        // A timer fires in the first step that brings its time up to due.
+        const double due = scheduler_->timeUntilDue(actionManager_);
+        steps = std::max(1.0, std::ceil((due - kTimeSlack) / interval));
+    }
+    return std::max(0.0, std::min(steps * interval - accumulator_, longest));
+}
+
+bool Director::frameSizeChanged() const {
+    if (!renderer_ || !view_) return false;
+    Size frame = view_->getFrameSize();
+    return renderer_->frameWidth() != static_cast<int>(std::lround(frame.width)) ||
+           renderer_->frameHeight() != static_cast<int>(std::lround(frame.height));
+}
+
 void Director::drawScene() {
     if (!renderer_ || !view_) return;
-    Size frame = view_->getFrameSize();
-    int width = static_cast<int>(std::lround(frame.width));
-    int height = static_cast<int>(std::lround(frame.height));
-    if (renderer_->frameWidth() != width || renderer_->frameHeight() != height) {
-        renderer_->setFrameSize(width, height);
+    if (frameSizeChanged()) {
+        Size frame = view_->getFrameSize();
+        renderer_->setFrameSize(static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
     }
+    pictureChanged_ = false;
+    ++drawnFrames_;
     renderer_->beginFrame(clearColor_);
     DrawContext root;
     root.renderer = renderer_;
@@ -294,8 +318,9 @@ void Director::reset() {
     nextDeltaTimeZero_ = true;
     animating_ = true;
     paused_ = false;
+    pictureChanged_ = true;
     clearColor_ = Color4B(0, 0, 0, 255);
-    totalFrames_ = totalSteps_ = 0;
+    totalFrames_ = totalSteps_ = drawnFrames_ = 0;
     frameDelta_ = lastStepDelta_ = 0;
 }
 

@@ -16,8 +16,14 @@
 //      microsecond of slack, since 1/60 s is not exact in binary: six intervals of real time
 //      make six steps. Every frame that is not paused makes at least one step.
 //   5. a pending scene change takes effect;
-//   6. draw the running scene and the overlay over it (when there is a renderer and a view);
+//   6. draw the running scene and the overlay over it (when there is a renderer and a view), only
+//      when the picture changed since the last drawn frame unless every frame is to be drawn;
 //   7. drain the autorelease pool.
+// The picture changes when a node is added, removed, moved, scaled, turned, recoloured, faded,
+// shown or hidden (by the game or by an action), a sprite gets a new frame or a label new text,
+// a transition runs, the overlay or the frame size changes: whatever sets one calls
+// notePictureChanged().
+// Drawing is never part of a step, so the game runs the same whether a frame is drawn or not.
 // A step is Scheduler::update(dt): actions, then per-step updates, then timers.
 //
 // Scenes: the Director retains the running scene and a pending one. A replaced scene gets onExit
@@ -90,6 +96,19 @@ public:
 
     // One frame, as described above.
     void mainLoop();
+    // Something visible changed: the next frame is drawn (a window's expose asks it too).
+    static void notePictureChanged() { pictureChanged_ = true; }
+    bool isPictureChanged() const { return pictureChanged_; }
+    // Off: every frame is drawn, changed or not (to compare and measure against).
+    void setDrawOnlyChanges(bool only) { drawOnlyChanges_ = only; }
+    bool isDrawOnlyChanges() const { return drawOnlyChanges_; }
+    // Real seconds from the last frame until a frame has something to do: 0 when the picture
+    // changed or a function waits for the main thread, one step when an update or an action
+    // runs every step, else until the step that fires the next timer. Never more than
+    // kIdleStepLimit steps, so the steps owed after the wait stay fixed steps, far from the
+    // catch-up limit: a frame run after this wait makes the same steps as frames every interval.
+    double secondsUntilDue() const;
+    static constexpr int kIdleStepLimit = kCatchUpLimit / 2;
     // Draws the running scene (and the overlay) once, without a frame: nothing updates, no scene
     // change takes effect. For a window that must show its picture again while stopped.
     void drawScene();
@@ -109,18 +128,22 @@ public:
     void resume();
     bool isPaused() const { return paused_; }
 
-    void setClearColor(const Color4B& color) { clearColor_ = color; }
+    void setClearColor(const Color4B& color) {
+        if (!(color == clearColor_)) notePictureChanged();
+        clearColor_ = color;
+    }
 
     // Frames run (animating), fixed steps made, the real dt of the last frame and the game time
     // of the last step.
     uint64_t getTotalFrames() const { return totalFrames_; }
     uint64_t getTotalSteps() const { return totalSteps_; }
+    uint64_t getDrawnFrames() const { return drawnFrames_; }
     float getDeltaTime() const { return frameDelta_; }
     float getLastStepDelta() const { return lastStepDelta_; }
 
     // A fresh start: every scene gets onExit and cleanup and is released, every schedule, action
     // and listener goes, the overlay too, the pool is drained; settings return to their defaults
-    // (the view, the renderer and the clock stay).
+    // (the view, the renderer, the clock and whether only changes are drawn stay).
     void reset();
 
 private:
@@ -132,6 +155,7 @@ private:
     void runFixedSteps(double dt);
     void setNextScene();
     void dropPendingScene();
+    bool frameSizeChanged() const;
 
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
@@ -151,9 +175,12 @@ private:
     bool nextDeltaTimeZero_ = true;
     bool animating_ = true;
     bool paused_ = false;
+    bool drawOnlyChanges_ = true;
+    static inline bool pictureChanged_ = true;
     Color4B clearColor_{0, 0, 0, 255};
     uint64_t totalFrames_ = 0;
     uint64_t totalSteps_ = 0;
+    uint64_t drawnFrames_ = 0;
     float frameDelta_ = 0;
     float lastStepDelta_ = 0;
 };

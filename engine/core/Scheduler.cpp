@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Clock.h"
 
@@ -166,9 +167,26 @@ void Scheduler::update(float dt) {
     updating_ = false;
 }
 
+double Scheduler::timeUntilDue(const void* except) const {
+    for (const EntryPtr& entry : updates_)
+        if (entry->target != except && !isTargetPaused(entry->target)) return 0;
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const EntryPtr& timer : timers_) {
+        if (isTargetPaused(timer->target)) continue;
+        const double due = timer->useDelay ? timer->delay : timer->interval;
+        soonest = std::min(soonest, std::max(0.0, due - timer->elapsed));
+    }
+    return soonest;
+}
+
 void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(mainThreadMutex_);
     mainThreadFunctions_.push_back(std::move(fn));
+}
+
+bool Scheduler::hasFunctionsForMainThread() {
+    std::lock_guard<std::mutex> lock(mainThreadMutex_);
+    return !mainThreadFunctions_.empty();
 }
 
 void Scheduler::runFunctionsFromMainThread() {

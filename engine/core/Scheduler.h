@@ -70,11 +70,15 @@ public:
 
     // One fixed step of game time.
     void update(float dt);
+    // Game time until a callback of a target not paused is next due: 0 when a per-step update
+    // other than `except`'s is scheduled, infinity when nothing is. Idle frames wait this long.
+    double timeUntilDue(const void* except = nullptr) const;
 
     // Thread-safe: queues `fn` to run on the main thread at the start of the next frame (the
     // Director calls runFunctionsFromMainThread first thing in each frame).
     void performFunctionInMainThread(std::function<void()> fn);
     void runFunctionsFromMainThread();
+    bool hasFunctionsForMainThread();
 
 private:
     struct Entry;

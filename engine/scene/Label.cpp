@@ -71,16 +71,17 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 }
 
 void Label::setAliasTexParameters() {
-    linear_ = false;
+    setShown(linear_, false);
     if (texture_) texture_->setAliasTexParameters();
 }
 
 void Label::setAntiAliasTexParameters() {
-    linear_ = true;
+    setShown(linear_, true);
     if (texture_) texture_->setAntiAliasTexParameters();
 }
 
 void Label::updateTexture() {
+    pictureChanged();
     safeRelease(texture_);
     TextStyle style;
     style.fontSize = fontSize_;

@@ -161,7 +161,10 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChild(child, localZOrder, child->tag_);
 }
 
+void Node::pictureChanged() { Director::notePictureChanged(); }
+
 void Node::insertChild(Node* child, int localZOrder) {
+    pictureChanged();
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextOrderOfArrival++;
     auto at = std::upper_bound(children_.begin(), children_.end(), localZOrder,
@@ -194,6 +197,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     children_.erase(it);
     child->parent_ = nullptr;
     child->release();
+    pictureChanged();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -212,6 +216,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> old;
     old.swap(children_);
+    if (!old.empty()) pictureChanged();
     for (Node* child : old) {
         if (running_ && child->running_) {
             child->onExitTransitionDidStart();
@@ -259,30 +264,30 @@ const Scene* Node::getScene() const {
 
 // --- geometry ---
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
+void Node::setPosition(const Vec2& position) { setShown(position_, position); }
 
-void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
+void Node::setAnchorPoint(const Vec2& anchor) { setShown(anchor_, anchor); }
 
 Vec2 Node::getAnchorPointInPoints() const {
     return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
 }
 
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorForPosition_ = ignore; }
+void Node::setIgnoreAnchorPointForPosition(bool ignore) { setShown(ignoreAnchorForPosition_, ignore); }
 
-void Node::setContentSize(const Size& size) { contentSize_ = size; }
+void Node::setContentSize(const Size& size) { setShown(contentSize_, size); }
 
-void Node::setScale(float scale) { scaleX_ = scaleY_ = scale; }
+void Node::setScale(float scale) { setScale(scale, scale); }
 
 void Node::setScale(float scaleX, float scaleY) {
-    scaleX_ = scaleX;
-    scaleY_ = scaleY;
+    setShown(scaleX_, scaleX);
+    setShown(scaleY_, scaleY);
 }
 
-void Node::setScaleX(float scaleX) { scaleX_ = scaleX; }
+void Node::setScaleX(float scaleX) { setShown(scaleX_, scaleX); }
 
-void Node::setScaleY(float scaleY) { scaleY_ = scaleY; }
+void Node::setScaleY(float scaleY) { setShown(scaleY_, scaleY); }
 
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setRotation(float degrees) { setShown(rotation_, degrees); }
 
 // position * rotation (clockwise) * scale * (minus the anchor). With the anchor ignored for
 // positioning, the unrotated bottom left corner lands on the position instead of the anchor.
@@ -340,11 +345,11 @@ Rect Node::getWorldBoundingBox() const {
 
 // --- appearance ---
 
-void Node::setVisible(bool visible) { visible_ = visible; }
+void Node::setVisible(bool visible) { setShown(visible_, visible); }
 
-void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
+void Node::setOpacity(uint8_t opacity) { setShown(opacity_, opacity); }
 
-void Node::setColor(const Color3B& color) { color_ = color; }
+void Node::setColor(const Color3B& color) { setShown(color_, color); }
 
 uint8_t Node::getDisplayedOpacity() const {
     if (parent_ && parent_->cascadeOpacity_) {

@@ -187,9 +187,9 @@ public:
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return color_; }
     // With cascading on, this node's displayed opacity / colour multiplies its children's.
-    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    void setCascadeOpacityEnabled(bool enabled) { setShown(cascadeOpacity_, enabled); }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    void setCascadeColorEnabled(bool enabled) { cascadeColor_ = enabled; }
+    void setCascadeColorEnabled(bool enabled) { setShown(cascadeColor_, enabled); }
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     // Own value times what cascading ancestors pass down.
     uint8_t getDisplayedOpacity() const;
@@ -243,6 +243,16 @@ public:
     DrawContext makeDrawContext(const DrawContext& parentContext) const;
     // How many children, from the first, are drawn below this node (those with z < 0).
     size_t countChildrenBelow() const;
+
+protected:
+    // Sets a field the picture shows: a change draws the next frame.
+    template <class T>
+    void setShown(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        pictureChanged();
+    }
+    static void pictureChanged();
 
 private:
     void insertChild(Node* child, int localZOrder);

@@ -30,6 +30,7 @@ ProgressTimer::~ProgressTimer() { safeRelease(sprite_); }
 
 void ProgressTimer::setSprite(Sprite* sprite) {
     if (!sprite) return;
+    if (sprite != sprite_) pictureChanged();
     sprite->retain();
     safeRelease(sprite_);
     sprite_ = sprite;
@@ -37,15 +38,15 @@ void ProgressTimer::setSprite(Sprite* sprite) {
 }
 
 void ProgressTimer::setMidpoint(const Vec2& midpoint) {
-    midpoint_ = Vec2(clamp01(midpoint.x), clamp01(midpoint.y));
+    setShown(midpoint_, Vec2(clamp01(midpoint.x), clamp01(midpoint.y)));
 }
 
 void ProgressTimer::setBarChangeRate(const Vec2& rate) {
-    barChangeRate_ = Vec2(clamp01(rate.x), clamp01(rate.y));
+    setShown(barChangeRate_, Vec2(clamp01(rate.x), clamp01(rate.y)));
 }
 
 void ProgressTimer::setPercentage(float percentage) {
-    percentage_ = std::isnan(percentage) ? 0 : std::min(100.0f, std::max(0.0f, percentage));
+    setShown(percentage_, std::isnan(percentage) ? 0.0f : std::min(100.0f, std::max(0.0f, percentage)));
 }
 
 Rect ProgressTimer::visibleRect() const {

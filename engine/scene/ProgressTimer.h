@@ -19,7 +19,7 @@ public:
     bool initWithSprite(Sprite* sprite);
     ~ProgressTimer() override;
 
-    void setType(Type type) { type_ = type; }
+    void setType(Type type) { setShown(type_, type); }
     Type getType() const { return type_; }
     void setMidpoint(const Vec2& midpoint);         // each coordinate clamped to 0..1
     const Vec2& getMidpoint() const { return midpoint_; }

@@ -33,13 +33,14 @@ Scale9Sprite::~Scale9Sprite() { safeRelease(frame_); }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
+    if (frame != frame_) pictureChanged();
     frame->retain();
     safeRelease(frame_);
     frame_ = frame;
     setContentSize(frame->getOriginalSize());
 }
 
-void Scale9Sprite::setCapInsets(const Rect& capInsets) { capInsets_ = capInsets; }
+void Scale9Sprite::setCapInsets(const Rect& capInsets) { setShown(capInsets_, capInsets); }
 
 Rect Scale9Sprite::getCapInsets() const {
     if (capInsets_.size.width > 0 || capInsets_.size.height > 0 || capInsets_.origin.x > 0 ||

@@ -53,6 +53,7 @@ Sprite::~Sprite() { safeRelease(frame_); }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
+    if (frame != frame_) pictureChanged();
     frame->retain();
     safeRelease(frame_);
     frame_ = frame;

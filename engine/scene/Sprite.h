@@ -38,8 +38,8 @@ public:
     void setTextureRect(const Rect& rect, bool rotated = false);
     Rect getTextureRect() const { return frame_ ? frame_->getRect() : Rect(); }
 
-    void setFlippedX(bool flipped) { flippedX_ = flipped; }
-    void setFlippedY(bool flipped) { flippedY_ = flipped; }
+    void setFlippedX(bool flipped) { setShown(flippedX_, flipped); }
+    void setFlippedY(bool flipped) { setShown(flippedY_, flipped); }
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
 

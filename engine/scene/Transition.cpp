@@ -69,6 +69,7 @@ void TransitionScene::onExit() {
 void TransitionScene::update(float dt) {
     if (finished_) return;
     elapsed_ += dt;
+    Director::notePictureChanged();   // the scenes fade or cross every step
     if (elapsed_ + kTimeSlack >= duration_) {
         finished_ = true;
         Director::getInstance()->replaceScene(inScene_);

@@ -1,6 +1,6 @@
 // Pads plugged in and pulled out while the game runs, on SDL's virtual game controllers (their
 // button n is the controller button n).
-#include "desktop/Gamepads.h"
+#include "shell/Gamepads.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ protected:
         while (SDL_PollEvent(&event)) pads.handle(event, [this](Control c, bool down) { presses.push_back({c, down}); });
     }
 
-    desktop::Gamepads pads;
+    shell::Gamepads pads;
     std::vector<Press> presses;
 };
 

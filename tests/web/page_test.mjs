@@ -362,7 +362,7 @@ test('a run played by touch reaches the door, and its coins outlive a reload', a
   }
   assert.ok(screen.score >= 3, `scored ${screen.score}`);
   // The back key closes the run; a run that scored goes on to the door.
-  await page.keyboard.press('Escape');
+  await page.keyboard.press('Backspace');
   dump = await until(async () => {
     const d = await game.dump();
     return d && noTransition(d) && layerOf(d) === 'RxnDoorLayer' ? d : null;
@@ -397,4 +397,61 @@ test('"more games" on the credits opens the store page in a new tab, and the bri
   assert.equal(asked.length, 1);
   assert.deepEqual(opened, [[asked[0].args[0], '_blank']]);
   assert.match(opened[0][0], /^https:\/\//);
+});
+
+// The desktop stepped on until its scene graph is the browser's (the title's text roll and the
+// credits' lines move on with time); false when it never gets there.
+async function nativeCatchesUp(native, dump) {
+  for (let i = 0; i < 400; ++i) {
+    if (!firstDifference(dump, await native.dump())) return true;
+    await native.run('wait 0.02');
+  }
+  return false;
+}
+
+// Both the page and the desktop, tapped at the same design point.
+async function tapBoth(native, dump, node) {
+  await tap(dump, node);
+  await native.run(`tap ${centreOf(node).x} ${centreOf(node).y}`);
+}
+
+const flags = ['lang_ch.png', 'lang_en.png', 'lang_jp.png', 'lang_kr.png', 'lang_th.png', 'lang_vn.png'];
+
+test('in each of the six languages the title and the credits look as on the desktop', async () => {
+  await load();
+  const native = new NativeGame(frame.width, frame.height);
+  try {
+    await native.run('wait 2.5');
+    let title = await titleUp();
+    for (let lang = 0; lang < flags.length; ++lang) {
+      // The language button shows the flag of the language in use; it opens the flags.
+      const current = flags[(await game.state()).lang];
+      await tapBoth(native, title, buttonWithFrame(title, current));
+      const shown = await until(async () => {
+        const d = await game.dump();
+        return d && buttonWithFrame(d, flags[lang]) && buttonWithFrame(d, flags[(lang + 1) % flags.length]) ? d : null;
+      }, 5000, 'the flags');
+      await native.run('wait 0.5');
+      await tapBoth(native, shown, buttonWithFrame(shown, flags[lang]));
+      await until(async () => (await game.state()).lang === lang, 5000, `language ${lang}`);
+      const titleSteady = (d) => noTransition(d) && layerOf(d) === 'RxnTitleLayer' && textRoll(d).opacity === 255;
+      const titleShot = await steadyShot(titleSteady, `title-lang${lang}`);
+      assert.ok(await nativeCatchesUp(native, titleShot.dump), `the desktop's title in language ${lang}`);
+      assertSamePixels(await comparePixels(titleShot.png, await nativeShot(native, `title-lang${lang}`)), `title, language ${lang}`);
+
+      const labelled = visibleButtons(titleShot.dump).filter((b) => b.children.some((c) => c.class === 'Label'));
+      await tapBoth(native, titleShot.dump, labelled[2]);   // the credits
+      const credits = await steadyShot((d) => noTransition(d) && layerOf(d) === 'RxnCreditLayer', `credits-lang${lang}`);
+      assert.ok(await nativeCatchesUp(native, credits.dump), `the desktop's credits in language ${lang}`);
+      assertSamePixels(await comparePixels(credits.png, await nativeShot(native, `credits-lang${lang}`)), `credits, language ${lang}`);
+
+      await page.keyboard.press('Escape');
+      await native.run('pad back down');
+      await native.run('pad back up');
+      title = await titleUp();
+      await native.run('wait 1.0');
+    }
+  } finally {
+    await native.close();
+  }
 });

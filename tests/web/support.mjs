@@ -20,16 +20,22 @@ const nodeModules = process.env.TAVOMI_WEB_NODE_MODULES || path.join(repo, '../.
 const puppeteer = createRequire(path.join(nodeModules, 'x.js'))('puppeteer-core');
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream' };
+                '.data': 'application/octet-stream', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+                '.png': 'image/png', '.ico': 'image/x-icon', '.mp3': 'audio/mpeg' };
 
-// Serves `root` on 127.0.0.1, gzip-compressed when the browser accepts it, as a web server
-// would; counts the bytes that went over the wire.
+// Serves `root` on 127.0.0.1 as a web server with precompressed files would: the .gz copy
+// beside a file when the browser takes gzip (else gzip-ed as it goes out); counts the bytes that
+// went over the wire. `root` may be changed to serve another build; with `offline` set every
+// connection is dropped, as with no network; `hold(test)` keeps back the answers to the paths
+// `test` matches until the function it returns is called.
 export async function serve(root) {
-  const sent = { bytes: 0, files: {} };
-  const server = http.createServer((req, res) => {
-    const name = new URL(req.url, 'http://127.0.0.1').pathname;
-    const file = path.join(root, name === '/' ? 'index.html' : path.normalize(name).replace(/^\/+/, ''));
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+  const sent = { bytes: 0, files: {}, log: [] };   // log: { name, bytes, at: Date.now() }
+  const held = [];
+  const state = { root, offline: false };
+  const answer = (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    const file = path.join(state.root, name === '/' ? 'index.html' : path.normalize(name).replace(/^\/+/, ''));
+    if (!file.startsWith(state.root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
@@ -37,16 +43,44 @@ export async function serve(root) {
     let body = fs.readFileSync(file);
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
     if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-      body = zlib.gzipSync(body, { level: 9 });
+      body = fs.existsSync(`${file}.gz`) ? fs.readFileSync(`${file}.gz`) : zlib.gzipSync(body, { level: 9 });
       headers['Content-Encoding'] = 'gzip';
     }
     sent.bytes += body.length;
-    sent.files[path.basename(file)] = body.length;
+    const short = name.replace(/^\//, '') || 'index.html';
+    sent.files[short] = body.length;
     res.writeHead(200, headers);
-    res.end(body);
+    res.end(body, () => sent.log.push({ name: short, bytes: body.length, at: Date.now() }));
+  };
+  const server = http.createServer((req, res) => {
+    if (state.offline) {
+      req.socket.destroy();
+      return;
+    }
+    const hold = held.find((h) => h.test(req.url));
+    if (hold) hold.waiting.push(() => answer(req, res));
+    else answer(req, res);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, sent, close: () => new Promise((r) => server.close(r)) };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`, sent,
+    get root() { return state.root; },
+    set root(dir) { state.root = dir; },
+    get offline() { return state.offline; },
+    set offline(value) { state.offline = value; },
+    hold(test) {
+      const entry = { test, waiting: [] };
+      held.push(entry);
+      return () => {
+        held.splice(held.indexOf(entry), 1);
+        entry.waiting.splice(0).forEach((go) => go());
+      };
+    },
+    close: () => new Promise((r) => {
+      server.closeAllConnections();
+      server.close(r);
+    }),
+  };
 }
 
 // Debian's Chromium, headless, on a fresh profile; nothing is downloaded. `extraArgs` for

@@ -42,5 +42,10 @@ Canvas drawAppIcon(const Canvas& fighter);
 constexpr int kIconSizes[] = {16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256, 512};
 // The same drawing as a scalable picture: one square per run of equal pixels in a row.
 std::string iconSvg(const Canvas& icon);
+// The page's icons: the same picture at the sizes a phone's home screen takes, and a maskable
+// one (128 x 128, full-bleed) that a phone cuts to its own shape.
+Canvas drawMaskableIcon(const Canvas& fighter);
+constexpr int kPageIconSizes[] = {192, 512};
+constexpr int kMaskableIconSize = 512;
 
 }  // namespace assetgen

@@ -1,5 +1,5 @@
-// The desktop icon: the first fighter on a tile of the answer buttons' blue, drawn at 32 x 32
-// and scaled by whole steps, so the pixels stay sharp at every size a desktop asks for.
+// The app icons: the first fighter on a tile of the answer buttons' blue, drawn small and scaled
+// by whole steps, so the pixels stay sharp at every size a desktop or a phone asks for.
 #include "tools/assetgen/Art.h"
 #include "tools/assetgen/Palette.h"
 
@@ -20,6 +20,24 @@ Canvas drawAppIcon(const Canvas& fighter) {
     // Standing on the tile's lower edge, a little above it so the outline shows.
     const Canvas body = fighter.crop(x, y, w, h);
     icon.blit(body, (kSize - w) / 2, kSize - 3 - h);
+  }
+  return icon;
+}
+
+Canvas drawMaskableIcon(const Canvas& fighter) {
+  using namespace pal;
+  // A phone cuts the icon to its own shape, keeping at least the middle circle of 80 %: the
+  // blue reaches every edge, and the fighter, drawn three times as large on a tile four times as
+  // large, stands well inside that circle.
+  constexpr int kSize = 128;
+  Canvas icon(kSize, kSize);
+  icon.fillRect(0, 0, kSize, kSize, Navy);
+  const Rgba stops[] = {Sky, Blue, Navy};
+  icon.fillGradient(0, 0, kSize, kSize, stops, 3);
+  int x, y, w, h;
+  if (fighter.bounds(x, y, w, h)) {
+    const Canvas body = fighter.crop(x, y, w, h).scaled(3);
+    icon.blit(body, (kSize - body.width()) / 2, (kSize - body.height()) / 2);
   }
   return icon;
 }

@@ -1,12 +1,16 @@
 // assetgen: makes every content file of the game.
 //
-//   assetgen --out DIR [--work DIR] [--contact-sheet FILE.png] [--icons DIR]
+//   assetgen --out DIR [--work DIR] [--contact-sheet FILE.png] [--icons DIR] [--page DIR]
 //
 // DIR receives the loose resource tree under DIR/Data/ and the packed DIR/Resources.zip. The
 // work folder holds scratch files (font subsets in the making). With --contact-sheet it also
 // draws one review picture of every frame and every language's texts; with --icons it writes
-// the desktop icon as DIR/hicolor/NxN/apps/tavomi.png, for installing. The same inputs always
+// the desktop icon as DIR/hicolor/NxN/apps/tavomi.png, for installing; with --page, what the
+// browser page ships: its icons and favicon, the archive without the music and the music as
+// loose files beside it (the page fetches the tracks once the game runs). The same inputs always
 // give the same bytes: no clocks, no unseeded randomness, fixed dates in the archive.
+#include <fnmatch.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,7 +33,7 @@ using namespace assetgen;
 namespace {
 
 struct Options {
-  std::string out, work, contactSheet, icons;
+  std::string out, work, contactSheet, icons, page;
 };
 
 bool parseOptions(int argc, char** argv, Options& o) {
@@ -40,6 +44,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
     else if (a == "--work") o.work = argv[++i];
     else if (a == "--contact-sheet") o.contactSheet = argv[++i];
     else if (a == "--icons") o.icons = argv[++i];
+    else if (a == "--page") o.page = argv[++i];
     else return false;
   }
   if (o.work.empty()) o.work = o.out + ".work";
@@ -94,6 +99,15 @@ void addTexts(DataTree& tree) {
     tree.addText(std::string("Data/String") + t.code + ".txt", stringTableFile(t));
 }
 
+// An .ico of one PNG picture, as browsers take for a favicon.
+Bytes icoOf(const Bytes& png, int size) {
+  Bytes ico = {0, 0, 1, 0, 1, 0, uint8_t(size), uint8_t(size), 0, 0, 1, 0, 32, 0};
+  for (uint32_t v : {uint32_t(png.size()), uint32_t(6 + 16)})
+    for (int shift = 0; shift < 32; shift += 8) ico.push_back(uint8_t(v >> shift));
+  ico.insert(ico.end(), png.begin(), png.end());
+  return ico;
+}
+
 bool writeIcons(const std::string& dir, const Canvas& icon) {
   for (int size : kIconSizes) {
     const std::string n = std::to_string(size);
@@ -102,6 +116,28 @@ bool writeIcons(const std::string& dir, const Canvas& icon) {
   }
   const std::string svg = iconSvg(icon);
   return writeFile(dir + "/hicolor/scalable/apps/tavomi.svg", Bytes(svg.begin(), svg.end()));
+}
+
+// The music waits for the first frame in the page: the title's first notes may come late,
+// the logo and title may not.
+constexpr const char* kPageLateFiles = "Data/TavomiData/bgm/*";
+
+bool writePage(const std::string& dir, const DataTree& tree, ArchiveOptions archive, const std::string& work,
+               const Canvas& fighter) {
+  const Canvas icon = drawAppIcon(fighter);
+  for (int size : kPageIconSizes)
+    if (!writeFile(dir + "/icon-" + std::to_string(size) + ".png", encodePng(icon.scaled(size / icon.width()))))
+      return false;
+  const Canvas maskable = drawMaskableIcon(fighter);
+  if (!writeFile(dir + "/icon-maskable.png", encodePng(maskable.scaled(kMaskableIconSize / maskable.width()))) ||
+      !writeFile(dir + "/favicon.ico", icoOf(encodePng(icon), icon.width())))
+    return false;
+  archive.exclude.push_back(kPageLateFiles);
+  const Bytes zip = packArchive(tree, archive, work + "/page-Resources.zip");
+  if (zip.empty() || !writeFile(dir + "/Resources.zip", zip)) return false;
+  for (const auto& [path, bytes] : tree.files())
+    if (fnmatch(kPageLateFiles, path.c_str(), 0) == 0 && !writeFile(dir + "/" + path, bytes)) return false;
+  return true;
 }
 
 bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& sheets, const Frames& loose,
@@ -134,7 +170,7 @@ bool writeContactSheet(const std::string& path, const std::vector<SpriteSheet>& 
 int main(int argc, char** argv) {
   Options opt;
   if (!parseOptions(argc, argv, opt)) {
-    std::fprintf(stderr, "usage: assetgen --out DIR [--work DIR] [--contact-sheet FILE.png] [--icons DIR]\n");
+    std::fprintf(stderr, "usage: assetgen --out DIR [--work DIR] [--contact-sheet FILE.png] [--icons DIR] [--page DIR]\n");
     return 2;
   }
   TtfText ttf;
@@ -174,5 +210,6 @@ int main(int argc, char** argv) {
       !writeContactSheet(opt.contactSheet, sheets, loose, fonts, opt.work, ttf, src.dejavuSansBold))
     return 1;
   if (!opt.icons.empty() && !writeIcons(opt.icons, appIcon)) return 1;
+  if (!opt.page.empty() && !writePage(opt.page, tree, archive, opt.work, sheets[1].frames().at("p_1_1.png"))) return 1;
   return 0;
 }

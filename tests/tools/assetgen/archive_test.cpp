@@ -63,6 +63,28 @@ TEST(ResourceArchive, HoldsTheWholeTreeUnderRootRelativeNames) {
   EXPECT_TRUE(members.count("Data/lang.csv"));
 }
 
+// The page's archive is the same but for the music, which lies beside it as loose files the
+// page fetches later, byte for byte the tree's.
+TEST(ResourceArchive, ThePageArchiveLeavesTheMusicBesideIt) {
+  std::string listing;
+  const std::string page = std::string(TAVOMI_TEST_PAGE_DIR);
+  ASSERT_EQ(run(unzip() + " -Z1 " + quoted(page + "/Resources.zip"), &listing), 0);
+  std::set<std::string> members, expected, music;
+  size_t start = 0;
+  for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
+    members.insert(listing.substr(start, end - start));
+  for (const std::string& path : looseTree())
+    (path.rfind("Data/TavomiData/bgm/", 0) == 0 ? music : expected).insert(path);
+  EXPECT_EQ(members, expected);
+  ASSERT_EQ(music.size(), 4u);
+  for (const std::string& path : music) {
+    Bytes loose;
+    EXPECT_TRUE(readFile(page + "/" + path, loose)) << path;
+    EXPECT_EQ(loose, readData(path)) << path;
+  }
+  EXPECT_EQ(run(unzip() + " -tqq -P " + quoted(ASSETGEN_ARCHIVE_PASSWORD) + " " + quoted(page + "/Resources.zip")), 0);
+}
+
 TEST(ResourceArchive, EveryMemberIsEncryptedWithThePassword) {
   std::string details;
   ASSERT_EQ(run(unzip() + " -Z -v " + archive(), &details), 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -383,6 +384,49 @@ TEST(DesktopIcon, EverySizeIsTheSamePictureAtItsFolderSize) {
     const std::array<double, 4> mean = meanColour(icon);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(mean[i], baseMean[i], 3.0) << "channel " << i;
   }
+}
+
+// A phone's home screen takes the page's icons at their stated sizes; the maskable one is cut to
+// the phone's shape, so it covers every pixel; the favicon is the desktop's 32 x 32 picture.
+TEST(PageIcons, SizesFullBleedMaskableAndFavicon) {
+  const std::string dir = std::string(TAVOMI_TEST_PAGE_DIR) + "/";
+  const auto load = [&](const std::string& name) {
+    Bytes png;
+    readFile(dir + name, png);
+    return decodePng(png);
+  };
+  Bytes desktopPng;
+  readFile(std::string(TAVOMI_TEST_ICON_DIR) + "/hicolor/32x32/apps/tavomi.png", desktopPng);
+  const Canvas base = decodePng(desktopPng);
+  ASSERT_EQ(base.width(), 32);
+  for (int size : kPageIconSizes) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(load("icon-" + std::to_string(size) + ".png").pixels(), base.scaled(size / 32).pixels());
+  }
+  const Canvas maskable = load("icon-maskable.png");
+  ASSERT_EQ(maskable.width(), kMaskableIconSize);
+  ASSERT_EQ(maskable.height(), kMaskableIconSize);
+  for (const Rgba& p : maskable.pixels()) ASSERT_EQ(p.a, 255);
+  // The fighter's outline stays inside the middle circle of 80 %.
+  const double centre = kMaskableIconSize / 2.0, safe = 0.4 * kMaskableIconSize;
+  const Rgba ink = rgb(0x222034);
+  for (int y = 0; y < maskable.height(); ++y)
+    for (int x = 0; x < maskable.width(); ++x) {
+      if (maskable.at(x, y) == ink) {
+        ASSERT_LE(std::hypot(x + 0.5 - centre, y + 0.5 - centre), safe) << x << "," << y;
+      }
+    }
+
+  Bytes ico;
+  ASSERT_TRUE(readFile(dir + "favicon.ico", ico));
+  ASSERT_GT(ico.size(), 22u);
+  EXPECT_EQ(Bytes(ico.begin(), ico.begin() + 6), (Bytes{0, 0, 1, 0, 1, 0}));   // an icon of one picture
+  EXPECT_EQ(ico[6], 32);
+  EXPECT_EQ(ico[7], 32);
+  const uint32_t length = ico[14] | ico[15] << 8 | ico[16] << 16 | uint32_t(ico[17]) << 24;
+  const uint32_t offset = ico[18] | ico[19] << 8 | ico[20] << 16 | uint32_t(ico[21]) << 24;
+  ASSERT_EQ(offset + length, ico.size());
+  EXPECT_EQ(decodePng(Bytes(ico.begin() + offset, ico.end())).pixels(), base.pixels());
 }
 
 // The scalable icon paints exactly the 32-pixel drawing.

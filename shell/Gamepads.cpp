@@ -1,6 +1,6 @@
-#include "desktop/Gamepads.h"
+#include "shell/Gamepads.h"
 
-namespace desktop {
+namespace shell {
 
 using shell::Control;
 
@@ -59,4 +59,4 @@ bool Gamepads::handle(const SDL_Event& event, const Press& press) {
     }
 }
 
-}  // namespace desktop
+}  // namespace shell

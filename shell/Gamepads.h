@@ -11,7 +11,7 @@
 
 #include "shell/Launcher.h"
 
-namespace desktop {
+namespace shell {
 
 // What a pad's button does: A, B, X, Y, the d-pad as the arrows, Back and Start as Back.
 shell::Control controlForPadButton(Uint8 button);
@@ -38,4 +38,4 @@ private:
     std::map<SDL_JoystickID, Pad> pads_;
 };
 
-}  // namespace desktop
+}  // namespace shell

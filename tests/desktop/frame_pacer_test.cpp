@@ -1,0 +1,82 @@
+// The window's pace: a drawn frame follows the display, an idle one sleeps until something is
+// due, and input cuts the sleep short. On SDL's real event queue (the dummy video driver).
+#include "desktop/FramePacer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using desktop::FramePacer;
+
+constexpr double kStep = 1.0 / 60, kPeriod = 1.0 / 50;
+
+struct PaceCase {
+    const char* name;
+    bool vsynced, drawn;
+    double dueIn, expected;   // seconds after the frame's start
+};
+
+TEST(FramePacer, TheNextFrameStartsAfterTheDisplayOrWhatIsDueButNeverWithinAStep) {
+    const PaceCase cases[] = {
+        {"drawn, vsynced: the present waited already", true, true, 0.5, 0},
+        {"drawn, vsync refused: one display period", false, true, 0.5, kPeriod},
+        {"idle, something due at once: one step", true, false, 0, kStep},
+        {"idle, vsync refused, due at once: one step", false, false, 0, kStep},
+        {"idle, a timer later: at its time", true, false, 0.25, 0.25},
+    };
+    for (const PaceCase& c : cases) {
+        FramePacer pacer(c.vsynced, kPeriod, kStep);
+        EXPECT_NEAR(pacer.nextFrameAt(10, c.drawn, c.dueIn) - 10, c.expected, 1e-9) << c.name;
+    }
+}
+
+class FramePacerWait : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+
+    // Seconds the wait after an idle frame took, with `dueIn`; events handled in `events`.
+    double idleWait(double dueIn) {
+        FramePacer pacer(true, kPeriod, kStep);
+        const double start = FramePacer::now();
+        pacer.wait(start, false, dueIn, [this](const SDL_Event& e) { events += e.type == SDL_USEREVENT; },
+                   [] { return false; });
+        return FramePacer::now() - start;
+    }
+    int events = 0;
+};
+
+TEST_F(FramePacerWait, AnIdleWindowWakesForATimerAtItsTime) {
+    const double waited = idleWait(0.2);
+    EXPECT_GE(waited, 0.2);
+    EXPECT_LT(waited, 0.2 + 0.1) << "woke far later than due";
+    EXPECT_EQ(events, 0);
+}
+
+TEST_F(FramePacerWait, InputWakesItAtOnce) {
+    std::thread input([] {
+        SDL_Delay(50);
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+    });
+    const double waited = idleWait(2.0);
+    input.join();
+    EXPECT_EQ(events, 1);
+    EXPECT_GE(waited, 0.05);
+    EXPECT_LT(waited, 0.5) << "the input did not end a sleep of 2 s";
+}
+
+TEST_F(FramePacerWait, AStopEndsTheWait) {
+    FramePacer pacer(true, kPeriod, kStep);
+    const double start = FramePacer::now();
+    pacer.wait(start, false, 2.0, [](const SDL_Event&) {}, [] { return true; });
+    EXPECT_LT(FramePacer::now() - start, 0.1);
+}
+
+}  // namespace
