@@ -28,7 +28,7 @@ std::string withNumber(std::string format, int number) {
 
 PausePanel* PausePanel::create(bool inRun, const PlayerComfort& comfort) {
     auto* panel = new PausePanel();
-    if (panel->init(inRun, comfort)) {
+    if (panel->initWith(inRun, comfort)) {
         panel->autorelease();
         return panel;
     }
@@ -36,7 +36,7 @@ PausePanel* PausePanel::create(bool inRun, const PlayerComfort& comfort) {
     return nullptr;
 }
 
-bool PausePanel::init(bool inRun, const PlayerComfort& comfort) {
+bool PausePanel::initWith(bool inRun, const PlayerComfort& comfort) {
     if (!Node::init()) return false;
     comfort_ = comfort;
     choices_ = {Choice::Resume, Choice::LeaveRun, Choice::MusicVolume, Choice::EffectsVolume, Choice::ReduceFlashing,

@@ -27,7 +27,7 @@ public:
 
     // Over the whole design area of the running view, in the current language.
     static PausePanel* create(bool inRun, const PlayerComfort& comfort);
-    bool init(bool inRun, const PlayerComfort& comfort);
+    bool initWith(bool inRun, const PlayerComfort& comfort);
 
     const std::vector<Choice>& choices() const { return choices_; }
     Choice selected() const { return choices_[selected_]; }

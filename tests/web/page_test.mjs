@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  NativeGame, buttonWithFrame, centreOf, designToPage, findNode, firstDifference, launchBrowser, layerOf,
+  NativeGame, browserLanguages, buttonWithFrame, centreOf, designToPage, findNode, firstDifference, launchBrowser, layerOf,
   pageDir, serve, shotDir, sleep, until, visibleButtons,
 } from './support.mjs';
 
@@ -159,6 +159,8 @@ async function logoAndTitleAsOnTheDesktop(browserKind) {
 
 test('the logo and then the title appear as on the desktop', async () => {
   await logoAndTitleAsOnTheDesktop('default');
+  // A first start speaks the first of the browser's languages the game speaks.
+  assert.equal((await game.state()).lang, 2, `Japanese from the browser's ${browserLanguages.join(', ')}`);
   console.log(`the page drew with the ${(await game.stats()).renderer} renderer`);
 });
 
@@ -301,7 +303,7 @@ test('a language picked is kept over a reload, also when writes to storage fail'
       return made;
     };
   });
-  await tap(title, buttonWithFrame(title, 'lang_ch.png'));
+  await tap(title, buttonWithFrame(title, 'lang_jp.png'));   // the browser's Japanese
   const flags = await until(async () => {
     const d = await game.dump();
     return d && buttonWithFrame(d, 'lang_en.png') ? d : null;

@@ -85,10 +85,15 @@ export async function serve(root) {
 
 // Debian's Chromium, headless, on a fresh profile; nothing is downloaded. `extraArgs` for
 // switches such as --disable-webgl.
+// The browser's preferred languages: German first, which the game does not speak, then Japanese,
+// which it does. A first start in the page and on the native side alike is in Japanese.
+export const browserLanguages = ['de-DE', 'ja-JP'];
+
 export async function launchBrowser(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tavomi-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+                `--lang=${browserLanguages[0]}`, `--accept-lang=${browserLanguages.join(',')}`,
                 '--autoplay-policy=user-gesture-required', ...extraArgs, 'about:blank'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: process.env.TAVOMI_CHROMIUM || '/usr/bin/chromium',
@@ -115,6 +120,7 @@ export class NativeGame {
       if (next) next(line); else this.lines.push(line);
     });
     this.send(`size ${width} ${height}`);
+    this.send(`locale ${browserLanguages.join(' ')}`);
   }
   send(command) { this.process.stdin.write(command + '\n'); }
   nextLine() {
