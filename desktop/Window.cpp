@@ -18,7 +18,9 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/core/Director.h"
 #include "engine/core/EngineContext.h"
+#include "engine/scene/Texture2D.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
 #include "shell/Gamepads.h"
 #include "shell/Launcher.h"
 #include "shell/Recorder.h"
@@ -36,6 +38,8 @@ using shell::Recorder;
 using shell::SdlInput;
 
 namespace {
+
+const char* const kIconPath = "TavomiData/icon.png";
 
 // The window's own keys: the game never hears them, and a recording holds none of them.
 enum class WindowKey { None, Fullscreen, Mute, Screenshot };
@@ -76,6 +80,24 @@ bool videoDriverAskedFor(const char* driver) {
     return false;
 }
 
+// The game's icon from the data on the window's title bar and task switcher; the desktop's
+// default stays when the picture is missing or does not decode.
+void showGameIcon(SDL_Window* window) {
+    const engine::Data png = engine::FileUtils::getInstance()->getDataFromFile(kIconPath, engine::limits::kImageFileBytes);
+    engine::ImageDecoder* decoder = engine::Texture2D::getImageDecoder();
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (png.isNull() || !decoder || !decoder->decodePng(png.bytes(), png.size(), width, height, rgba)) {
+        std::fprintf(stderr, "tavomi: no window icon in %s\n", kIconPath);
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32, width * 4,
+                                                               SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
 bool isFullscreen(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 // One run of the game in the window, from the first frame to the window's close.
@@ -107,6 +129,7 @@ public:
         rememberPlace();
         launcher_.setComfort(settings_.comfort);
         launcher_.boot(renderer_.frameWidth(), renderer_.frameHeight(), &renderer_);
+        showGameIcon(window_);
         if (recorder_) recorder_->begin(renderer_.frameWidth(), renderer_.frameHeight());
         while (running_) {
             SDL_Event event;

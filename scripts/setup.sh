@@ -13,7 +13,7 @@ packages=(
   openjdk-17-jdk-headless zip unzip
   libmp3lame-dev python3-fonttools fontconfig
   fonts-dejavu-core fonts-droid-fallback fonts-tlwg-loma-ttf fonts-nanum
-  xvfb xauth xdotool openbox
+  xvfb xauth xdotool x11-utils openbox
   dpkg-dev desktop-file-utils lintian appstream man-db
 )
 

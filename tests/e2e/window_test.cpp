@@ -265,6 +265,39 @@ TEST_F(WindowLauncher, ItsPlaceAndTheMuteSurviveARestartAndF12WritesTheFrame) {
     EXPECT_EQ(settingsIn(userDir / "Desktop.txt")["muted"], 0);
 }
 
+// The window shows the game's icon from the data: X holds it as width, height, then one ARGB
+// number a pixel, and every pixel is the data's.
+TEST_F(WindowLauncher, TheWindowShowsTheGamesIcon) {
+    const std::string xprop = findProgram("xprop");
+    ASSERT_FALSE(xprop.empty()) << "no xprop on PATH (scripts/setup.sh installs it)";
+    const std::string id = open();
+    ASSERT_FALSE(id.empty());
+    sleepFor(1);
+    // As plain numbers, not the picture xprop draws of an icon by default.
+    const std::string said =
+        runProgram({xprop, "-id", id, "-f", "_NET_WM_ICON", "32c", " = $0+\n", "_NET_WM_ICON"}, "", environment()).out;
+    ASSERT_EQ(close(), 0) << readFile(log());
+    const size_t equals = said.find('=');
+    ASSERT_NE(equals, std::string::npos) << "no icon on the window: " << said;
+    std::vector<uint32_t> numbers;
+    std::istringstream values(said.substr(equals + 1));
+    for (std::string value; std::getline(values, value, ',');) numbers.push_back(uint32_t(std::stoul(value, nullptr, 0)));
+
+    const Picture icon = readPicture(fs::path(TAVOMI_DATA_DIR) / "Data/TavomiData/icon.png");
+    ASSERT_GT(icon.width, 0);
+    ASSERT_EQ(numbers.size(), 2u + size_t(icon.width) * icon.height) << said.substr(0, 200);
+    EXPECT_EQ(numbers[0], uint32_t(icon.width));
+    EXPECT_EQ(numbers[1], uint32_t(icon.height));
+    int differing = 0;
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x) {
+            const uint8_t* p = icon.at(x, y);
+            const uint32_t argb = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            differing += numbers[2 + size_t(y) * icon.width + x] != argb;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 // What Desktop.txt says is fitted to the screen there is (1280 x 1024 here): a size beyond it,
 // or beyond what --size takes, and a place off every screen, open a window on it; one that is
 // no file neither holds up the start nor is written over.

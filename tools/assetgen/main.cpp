@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
   Frames loose;
   loose["pixel.png"] = Canvas(1, 1, Rgba{255, 255, 255, 255});
   loose["Pellaro_logo.png"] = drawMakerLogo(ttf, lettering);
+  const Canvas appIcon = drawAppIcon(sheets[1].frames().at("p_1_1.png"));
+  loose["icon.png"] = appIcon.scaled(2);   // the window's icon, at the size desktops ask most
   for (const auto& [name, art] : loose) tree.add("Data/TavomiData/" + name, encodePng(art));
   addSounds(tree);
   addTexts(tree);
@@ -207,7 +209,7 @@ int main(int argc, char** argv) {
   if (!opt.contactSheet.empty() &&
       !writeContactSheet(opt.contactSheet, sheets, loose, fonts, opt.work, ttf, src.dejavuSansBold))
     return 1;
-  if (!opt.icons.empty() && !writeIcons(opt.icons, drawAppIcon(sheets[1].frames().at("p_1_1.png")))) return 1;
+  if (!opt.icons.empty() && !writeIcons(opt.icons, appIcon)) return 1;
   if (!opt.page.empty() && !writePage(opt.page, tree, archive, opt.work, sheets[1].frames().at("p_1_1.png"))) return 1;
   return 0;
 }

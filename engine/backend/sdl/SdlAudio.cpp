@@ -14,6 +14,31 @@ namespace engine {
 namespace {
 
 constexpr int kEffectChannels = 32;
+// The game's music and effects are each made as loud as they go (a decoded track alone passes
+// full scale a little), so the whole mix is turned down by this much before it is limited:
+// a fast run's hits on the music then stay under the ceiling and the limiter rarely acts.
+constexpr float kHeadroom = 0.5f;          // -6 dB
+constexpr float kCeiling = 0.88f;          // just under -1 dBFS
+constexpr float kReleaseSeconds = 0.15f;   // how fast a turned-down mix comes back up
+
+// The last stage of the mix. SDL_mixer sums float samples without clamping them, so the sum
+// may still pass full scale when many sounds pile up; then it is turned down at once to the
+// ceiling and brought back up gently, instead of clipping at the sound card.
+void limitMix(void* state, Uint8* stream, int bytes) {
+    auto& limiter = *static_cast<SdlAudio::Limiter*>(state);
+    float* samples = reinterpret_cast<float*>(stream);
+    const size_t count = static_cast<size_t>(bytes) / sizeof(float);
+    for (size_t frame = 0; frame + limiter.channels <= count; frame += limiter.channels) {
+        float peak = 0.0f;
+        for (size_t c = 0; c < limiter.channels; ++c) {
+            samples[frame + c] *= kHeadroom;
+            peak = std::max(peak, std::fabs(samples[frame + c]));
+        }
+        limiter.gain += (1.0f - limiter.gain) * limiter.recovery;
+        if (peak * limiter.gain > kCeiling) limiter.gain = kCeiling / peak;
+        for (size_t c = 0; c < limiter.channels; ++c) samples[frame + c] *= limiter.gain;
+    }
+}
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -33,7 +58,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
         std::fprintf(stderr, "SdlAudio: no MP3 decoder: %s\n", Mix_GetError());
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         std::fprintf(stderr, "SdlAudio: cannot open the audio device: %s\n", Mix_GetError());
         Mix_Quit();
         // The audio subsystem stays up until SDL_Quit: quitting it now waits for SDL's thread
@@ -42,11 +67,19 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
         return nullptr;
     }
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && format == AUDIO_F32SYS && channels > 0) {
+        audio->limiter_.channels = static_cast<size_t>(channels);
+        audio->limiter_.recovery = 1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(frequency)));
+        Mix_SetPostMix(limitMix, &audio->limiter_);
+    }
     audio->channels_.resize(static_cast<size_t>(Mix_AllocateChannels(kEffectChannels)));
     return audio;
 }
 
 SdlAudio::~SdlAudio() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [path, chunk] : effects_) Mix_FreeChunk(chunk);

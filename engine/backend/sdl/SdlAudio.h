@@ -6,6 +6,7 @@
 //
 // SDL_mixer cannot change an effect's pitch; the pitch argument is accepted and ignored.
 // Pan -1..1 goes from left only to right only; gain scales the effects volume per effect.
+// The mix is made in floats and limited just under full scale, so piled-up sounds never clip.
 #pragma once
 
 #include <memory>
@@ -50,6 +51,13 @@ public:
     // True while the effect with that id is still sounding.
     bool isEffectPlaying(unsigned effectId) const;
 
+    // The gain of the output's peak limiter, touched only on SDL's audio thread.
+    struct Limiter {
+        size_t channels = 0;
+        float recovery = 0.0f;   // share of the way back to full gain per frame
+        float gain = 1.0f;
+    };
+
 private:
     struct Music {
         std::vector<uint8_t> bytes;   // SDL_mixer reads from these while the track plays
@@ -75,6 +83,7 @@ private:
     float effectsVolume_ = 1.0f;
     bool suspended_ = false;
     bool musicPausedBefore_ = false;   // by the game, when the sound was suspended
+    Limiter limiter_;
 };
 
 }  // namespace engine
