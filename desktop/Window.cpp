@@ -84,7 +84,7 @@ bool videoDriverAskedFor(const char* driver) {
 // default stays when the picture is missing or does not decode.
 void showGameIcon(SDL_Window* window) {
     const engine::Data png = engine::FileUtils::getInstance()->getDataFromFile(kIconPath, engine::limits::kImageFileBytes);
-    engine::ImageDecoder* decoder = engine::Texture2D::getImageDecoder();
+    engine::ImageDecoder* decoder = engine::EngineContext::imageDecoder();
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     if (png.isNull() || !decoder || !decoder->decodePng(png.bytes(), png.size(), width, height, rgba)) {
