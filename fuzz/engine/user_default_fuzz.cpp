@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 
@@ -20,6 +21,7 @@ const char* const kKeys[] = {"coin", "lang", "hisym0", "hichr4", "unlock0", "unl
 
 const std::string& Folder() {
     static const std::string folder = [] {
+        static engine::EngineContext context;   // one for the fuzzer's whole run
         // Memory-backed when it can be: every save forces the disk.
         const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         std::string pattern = (base / "tavomi-fuzz-XXXXXX").string();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/EngineContext.h"
 #include "engine/services/FileUtils.h"
 #include "text/LocalizedString.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 const std::string& ScratchDir() {
     static const std::string dir = [] {
+        static engine::EngineContext context;   // one for the fuzzer's whole run
         std::string pattern = (std::filesystem::temp_directory_path() / "tavomi-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         engine::FileUtils::getInstance()->setPopupNotify(false);

@@ -12,7 +12,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { centreOf, designToPage, launchBrowser, layerOf, pageDir, repo, serve, sleep, until, visibleButtons } from './support.mjs';
+import {
+  centreOf, designToPage, launchBrowser, layerOf, lookAtPlay, pageDir, repo, serve, sleep, until, visibleButtons,
+} from './support.mjs';
 
 const viewport = { width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 let server, scratch;
@@ -68,17 +70,6 @@ async function intoRun(page) {
   d = await sceneUp(page, 'RxnLevelLayer');
   await tap(page, d, visibleButtons(d)[0]);
   await sceneUp(page, 'RxnPlayLayer');
-}
-
-// The keys still to press (as button indexes A, B, X, Y = 0..3), the answer buttons and the score.
-function lookAtPlay(d) {
-  const layer = d && d.children.length === 1 && d.children[0].class === 'RxnPlayLayer' ? d.children[0] : null;
-  if (!layer) return null;
-  const keys = layer.children.filter((n) => /^key_x[1-4]\.png$/.test(n.frame || '') && n.opacity === 255)
-                             .sort((a, b) => a.x - b.x).map((n) => Number(n.frame[5]) - 1);
-  const pad = layer.children.find((n) => n.frame === 'bg_btn.png');
-  const score = layer.children.find((n) => n.class === 'Label' && /^1P - /.test(n.text || ''));
-  return { keys, buttons: pad.children.filter((n) => n.class === 'SimpleButton'), score: Number(score.text.slice(5)) };
 }
 
 // Right keys until three points, each pressed by `press(d, screen, key)`; then the back key

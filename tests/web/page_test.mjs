@@ -9,8 +9,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  NativeGame, browserLanguages, buttonWithFrame, centreOf, designToPage, findNode, firstDifference, launchBrowser, layerOf,
-  pageDir, serve, shotDir, sleep, until, visibleButtons,
+  NativeGame, browserLanguages, buttonWithFrame, centreOf, designToPage, findNode, firstDifference, launchBrowser,
+  layerOf, lookAtPlay, pageDir, serve, shotDir, sleep, until, visibleButtons,
 } from './support.mjs';
 
 // A phone held upright: 360 x 640 CSS pixels at two device pixels each, the desktop's default frame.
@@ -320,18 +320,6 @@ test('a language picked is kept over a reload, also when writes to storage fail'
   assert.equal((await game.state()).lang, 1);
   assert.ok(findNode(title, (n) => n.frame === 'logo_e.png'), 'the title shows the English logo');
 });
-
-// What a player sees of the play scene: the keys still to press (as button indexes A, B, X, Y =
-// 0..3, left to right), the four answer buttons and the score.
-function lookAtPlay(dump) {
-  const layer = dump.children.length === 1 && dump.children[0].class === 'RxnPlayLayer' ? dump.children[0] : null;
-  if (!layer) return null;
-  const keys = layer.children.filter((n) => /^key_x[1-4]\.png$/.test(n.frame || '') && n.opacity === 255)
-                             .sort((a, b) => a.x - b.x).map((n) => Number(n.frame[5]) - 1);
-  const pad = layer.children.find((n) => n.frame === 'bg_btn.png');
-  const score = layer.children.find((n) => n.class === 'Label' && /^1P - /.test(n.text || ''));
-  return { keys, buttons: pad.children.filter((n) => n.class === 'SimpleButton'), score: Number(score.text.slice(5)) };
-}
 
 const sceneUp = (name) => until(async () => {
   const d = await game.dump();

@@ -219,3 +219,15 @@ export async function until(probe, ms, what) {
     await sleep(20);
   }
 }
+
+// What a player sees of the play scene: the keys still to press (as button indexes A, B, X, Y =
+// 0..3, left to right), the four answer buttons and the score.
+export function lookAtPlay(dump) {
+  const layer = dump && dump.children.length === 1 && dump.children[0].class === 'RxnPlayLayer' ? dump.children[0] : null;
+  if (!layer) return null;
+  const keys = layer.children.filter((n) => /^key_x[1-4]\.png$/.test(n.frame || '') && n.opacity === 255)
+                             .sort((a, b) => a.x - b.x).map((n) => Number(n.frame[5]) - 1);
+  const pad = layer.children.find((n) => n.frame === 'bg_btn.png');
+  const score = layer.children.find((n) => n.class === 'Label' && /^1P - /.test(n.text || ''));
+  return { keys, buttons: pad.children.filter((n) => n.class === 'SimpleButton'), score: Number(score.text.slice(5)) };
+}
