@@ -9,7 +9,6 @@
 #include "scenes/RxnLevelLayer.h"
 #include "scenes/RxnPickCharLayer.h"
 #include "scenes/RxnTitleLayer.h"
-#include "store/SqliteDB.h"
 #include "text/LocalizedString.h"
 
 namespace {
@@ -23,7 +22,6 @@ engine::Layer* build() {
 
 void endSingletons() {
     LocalizedString::Destroy();
-    sqliteDB::Destroy();
     ObjCalls::resetBridge();
 }
 

@@ -1,5 +1,7 @@
 #include "store/SqliteDB.h"
 
+#include "engine/core/EngineContext.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -123,17 +125,31 @@ int checkTable(sqlite3* db, const char* query, bool& exists) {
 
 }  // namespace
 
+namespace {
+
+// The store is the open run's: it closes with the engine context it was opened in, so only a
+// program that opens it links the database.
+void endWithTheRun() {
+    if (engine::EngineContext* context = engine::EngineContext::current()) context->endWithContext(&sqliteDB::Destroy);
+}
+
+}  // namespace
+
 sqliteDB* sqliteDB::Share() {
     if (!g_pSqliteDB) {
         const std::string path = engine::FileUtils::getInstance()->getWritablePath() + kFileName;
         g_pSqliteDB = new sqliteDB(path.c_str());
+        endWithTheRun();
     }
     return g_pSqliteDB;
 }
 
 bool sqliteDB::Create(const char* path) {
     if (!path) return false;
-    if (!g_pSqliteDB) g_pSqliteDB = new sqliteDB(path);
+    if (!g_pSqliteDB) {
+        g_pSqliteDB = new sqliteDB(path);
+        endWithTheRun();
+    }
     return true;
 }
 

@@ -91,6 +91,11 @@ EngineContext::EngineContext(std::function<void(Service)> onMade) {
 }
 
 EngineContext::~EngineContext() {
+    while (!endWithContext_.empty()) {
+        const std::function<void()> end = std::move(endWithContext_.back());
+        endWithContext_.pop_back();
+        end();
+    }
     endAll();
     pool_.reset();
     text::closeFonts();   // before the rasteriser that opened them
@@ -115,6 +120,8 @@ void EngineContext::installSystemFonts(std::unique_ptr<text::SystemFonts> fonts)
 }
 
 void EngineContext::installDeviceLocale(std::unique_ptr<DeviceLocale> locale) { deviceLocale_ = std::move(locale); }
+
+void EngineContext::endWithContext(std::function<void()> end) { endWithContext_.push_back(std::move(end)); }
 
 EngineContext* EngineContext::current() { return g_current; }
 

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/platform/DeviceLocale.h"
@@ -64,6 +65,11 @@ public:
     void installSystemFonts(std::unique_ptr<text::SystemFonts> fonts);
     void installDeviceLocale(std::unique_ptr<DeviceLocale> locale);
 
+    // A part outside the engine that was made during this context (a store, say) ends with it:
+    // `end` runs first when the context ends, the last asked for first. Whoever ends the part
+    // earlier leaves `end` harmless to run again.
+    void endWithContext(std::function<void()> end);
+
     // The open context, null when none is.
     static EngineContext* current();
     // What the open context installed; null without a context or an install.
@@ -79,6 +85,7 @@ private:
     static void endAll();
 
     Application* application_ = nullptr;
+    std::vector<std::function<void()>> endWithContext_;
 
     std::unique_ptr<AutoreleasePool> pool_;   // drained and ended after the services
     std::unique_ptr<text::FontStore> fontStore_;   // closed before the rasteriser goes

@@ -206,6 +206,24 @@ TEST_F(StoreTest, ShareGivesOneInstanceOnTheWritableFolder) {
     EXPECT_EQ(sqliteDB::Share()->getIntegerForKey("coin", 0), 12);   // opened again
 }
 
+// No game code closes the store: the run it was opened in does, so nothing is left open (and
+// no write is lost) when a run ends, and the next run opens the file again.
+TEST(StoreRun, TheStoreClosesWithTheEngineContextItWasOpenedIn) {
+    TempFolder dir;
+    for (int run = 1; run <= 2; ++run) {
+        {
+            engine::EngineContext engine;
+            engine::FileUtils::getInstance()->setWritablePath(dir.path());
+            sqliteDB* store = sqliteDB::Share();
+            EXPECT_EQ(store->getIntegerForKey("runs", 0), run - 1);
+            store->setIntegerForKey("runs", run);
+            if (run == 2) sqliteDB::Destroy();   // closed by hand first: the context's end is harmless
+        }
+        EXPECT_EQ(g_pSqliteDB, nullptr) << "run " << run;
+    }
+    EXPECT_EQ(RawDb(dir.file("UserData.db")).scalar("select val from valDB where val_name='runs'"), "2");
+}
+
 TEST_F(StoreTest, BlobsGetTheHeaderForTheirSizeAndReadBackExactly) {
     sqliteDB* db = open();
     const Bytes small = sampledata::repeatedText(100);
