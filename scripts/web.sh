@@ -105,20 +105,29 @@ fetch_source() {
 }
 
 # Each build is stamped with what it was made from: its source, its options, the compiler and
-# every dependency built before it, so a change anywhere rebuilds what stands on it.
-built_chain=""
+# every dependency built before it, so a change anywhere rebuilds what stands on it. The stamp
+# names what the prefix holds now: going back to an older recipe rebuilds too.
+built_chain="" stamp="" made_from=""
 stamp_for() {
   local name=$1; shift
-  built_chain="$built_chain $name:$(echo "$* $(emcc --version | head -n 1) $built_chain" | sha1sum | cut -c1-12)"
-  stamp="$prefix/.stamps/${built_chain##* }"
+  made_from=$(echo "$* $(emcc --version | head -n 1) $built_chain" | sha1sum | cut -c1-12)
+  built_chain="$built_chain $name:$made_from"
+  stamp="$prefix/.stamps/$name"
   mkdir -p "$prefix/.stamps"
 }
+# A build that is not there loses its stamp at once, so one cut off midway is never taken.
+is_built() { [ "$(cat "$stamp" 2> /dev/null)" = "$made_from" ] || { rm -f "$stamp"; return 1; }; }
+mark_built() { echo "$made_from" > "$stamp"; }
 
 # emcmake configure, build and install into the prefix, unless this exact build is there.
 cmake_dep() {
-  local name=$1 source=$2; shift 2
-  stamp_for "$name" "$source" "$@"
-  [ -f "$stamp" ] && return
+  local name=$1 source=$2 recipe="" arg; shift 2
+  # A file of ours the dependency's build reads is part of what it is made from.
+  for arg in "$@"; do
+    case $arg in -DCMAKE_PROJECT_INCLUDE=*) recipe+=$(sha1sum < "${arg#*=}") ;; esac
+  done
+  stamp_for "$name" "$source" "$@" $recipe
+  is_built && return
   echo "web: building $name" >&2
   local build="$web_deps/build/$name"
   rm -rf "$build"
@@ -128,7 +137,7 @@ cmake_dep() {
   cmake --build "$build" -j "$jobs" >> "$build.log" 2>&1 || { tail -30 "$build.log" >&2; exit 1; }
   cmake --install "$build" >> "$build.log" 2>&1 || { tail -30 "$build.log" >&2; exit 1; }
   rm -rf "$build"
-  touch "$stamp"
+  mark_built
 }
 
 # zlib's own configure script, as Debian builds it (its CMake file wants the Windows resources
@@ -136,21 +145,21 @@ cmake_dep() {
 zlib_dep() {
   local source=$1
   stamp_for zlib "$source"
-  [ -f "$stamp" ] && return
+  is_built && return
   echo "web: building zlib" >&2
   local build="$web_deps/build/zlib"
   rm -rf "$build" && cp -r "$source" "$build"
   (cd "$build" && emconfigure ./configure --static --prefix="$prefix" && emmake make -j "$jobs" libz.a &&
      emmake make install) > "$build.log" 2>&1 || { tail -30 "$build.log" >&2; exit 1; }
   rm -rf "$build"
-  touch "$stamp"
+  mark_built
 }
 
 # minizip has no CMake build: its four library files, compiled as its Makefile.am lists them.
 minizip_dep() {
   local source=$1
   stamp_for minizip "$source"
-  [ -f "$stamp" ] && return
+  is_built && return
   echo "web: building minizip" >&2
   local build="$web_deps/build/minizip"
   rm -rf "$build" "$build.log" && mkdir -p "$build" "$prefix/include/minizip" "$prefix/lib/pkgconfig"
@@ -164,7 +173,7 @@ minizip_dep() {
       -e "s|@includedir@|\${prefix}/include|; s|@PACKAGE_VERSION@|$upstream|" \
       "$source/minizip.pc.in" > "$prefix/lib/pkgconfig/minizip.pc"
   rm -rf "$build"
-  touch "$stamp"
+  mark_built
 }
 
 # SDL2_image, SDL2_ttf and SDL2_mixer write a pkg-config file only for shared builds; ours are
@@ -198,18 +207,29 @@ do_deps() {
   fetch_source nlohmann-json3 nlohmann-json3-dev
   cmake_dep nlohmann-json "$tree" -DJSON_BuildTests=OFF -DJSON_Install=ON
   fetch_source libsdl2 libsdl2-dev
-  cmake_dep sdl2 "$tree" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF
+  # Only what the page uses: no software renderer, YUV, RLE or blending blitters (the page blits
+  # nothing; a surface conversion takes SDL's general blitter), and SDL's own text conversion
+  # instead of the C library's, whose tables for Asian encodings nothing here reads.
+  cmake_dep sdl2 "$tree" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF \
+    -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
+    -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF \
+    "-DCMAKE_C_FLAGS=-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_A=0 -DSDL_HAVE_BLIT_AUTO=0"
   fetch_source libsdl2-image libsdl2-image-dev
   cmake_dep sdl2-image "$tree" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
-    -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON -DSDL2IMAGE_JPG=ON \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF
+    -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON $(for f in AVIF BMP GIF JPG JXL LBM PCX \
+      PNM QOI SVG TGA TIF WEBP XCF XPM XV; do printf -- '-DSDL2IMAGE_%s=OFF ' $f; done)
   write_pc SDL2_image sdl2
   fetch_source freetype libfreetype-dev
+  # The modules a TrueType game draws with (cmake/web/FreetypeModules.cmake).
   cmake_dep freetype "$tree" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-    -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON
+    -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DCMAKE_PROJECT_INCLUDE="$here/cmake/web/FreetypeModules.cmake" \
+    "-DTAVOMI_FREETYPE_MODULES=FT_Module_Class:autofit_module_class;FT_Driver_ClassRec:tt_driver_class;FT_Module_Class:psnames_module_class;FT_Module_Class:sfnt_module_class;FT_Renderer_Class:ft_smooth_renderer_class;FT_Renderer_Class:ft_raster1_renderer_class"
   fetch_source harfbuzz libharfbuzz-dev
+  # Shaping only, through FreeType's glyphs and metrics: none of HarfBuzz's own font readers,
+  # drawing, variations or Apple layout (the game's fonts are TrueType outlines with OpenType tables).
   cmake_dep harfbuzz "$tree" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
-    -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF
+    -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF \
+    "-DCMAKE_CXX_FLAGS=-DHB_LEAN -DHB_NO_AAT -DHB_NO_OT_SHAPER_ARABIC_FALLBACK -DHB_NO_OT_SHAPER_VOWEL_CONSTRAINTS"
   fetch_source libsdl2-ttf libsdl2-ttf-dev
   cmake_dep sdl2-ttf "$tree" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
   write_pc SDL2_ttf "sdl2 freetype2 harfbuzz"
@@ -233,7 +253,7 @@ do_build() {
   emcmake cmake -S "$here" -B "$web_build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DTAVOMI_BUILD_TESTS=OFF -DTAVOMI_BUILD_BENCH=OFF \
-    -DTAVOMI_SUBSYSTEMS="engine;store;app;combat;scenes;ui;text;platform;android;shell;web" \
+    -DTAVOMI_SUBSYSTEMS="engine;app;combat;scenes;ui;text;platform;android;shell;web" \
     -DTAVOMI_WEB_NATIVE_BUILD="$here/build/default" -DTAVOMI_WEB_OUTPUT_DIR="$page" > /dev/null
   cmake --build "$web_build" -j "$jobs" --target tavomi_web
   echo "web: the page is in $page (scripts/web.sh serve)"
