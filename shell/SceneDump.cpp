@@ -1,9 +1,6 @@
 #include "shell/SceneDump.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <typeinfo>
 #include <vector>
@@ -52,14 +49,26 @@ Json describe(const engine::Node& node) {
 
 }  // namespace
 
+// The class's own name is the last <length><name> of its mangled name ("N6engine6SpriteE",
+// "12RxnPlayLayer", a local class's "Z...E5Local"); read here rather than by the full demangler,
+// which would cost the page a good part of its download.
 std::string className(const engine::Node& node) {
-    const char* mangled = typeid(node).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    size_t colons = name.rfind("::");
-    return colons == std::string::npos ? name : name.substr(colons + 2);
+    const std::string mangled = typeid(node).name();
+    std::string name;
+    for (size_t at = 0; at < mangled.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(mangled[at]))) {
+            if (mangled[at] == 'I') break;   // template arguments: the name is before them
+            ++at;
+            continue;
+        }
+        size_t length = 0;
+        while (at < mangled.size() && std::isdigit(static_cast<unsigned char>(mangled[at])))
+            length = length * 10 + size_t(mangled[at++] - '0');
+        if (length == 0 || length > mangled.size() - at) break;
+        name = mangled.substr(at, length);
+        at += length;
+    }
+    return name.empty() ? mangled : name;
 }
 
 std::string dumpRunningScene(const engine::Node* pause, const engine::Node* board) {
