@@ -194,6 +194,9 @@ Cflags: -I\${includedir}/SDL2
 PC
 }
 
+# For the libraries that only lay out and draw text, when a scene is built: small over fast.
+for_size=("-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG")
+
 do_deps() {
   command -v emcmake > /dev/null || { echo "web: emscripten is missing; run scripts/web.sh setup" >&2; exit 1; }
   local started=$SECONDS
@@ -222,13 +225,13 @@ do_deps() {
   fetch_source freetype libfreetype-dev
   # The modules a TrueType game draws with (cmake/web/FreetypeModules.cmake).
   cmake_dep freetype "$tree" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-    -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON -DCMAKE_PROJECT_INCLUDE="$here/cmake/web/FreetypeModules.cmake" \
+    -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON "${for_size[@]}" -DCMAKE_PROJECT_INCLUDE="$here/cmake/web/FreetypeModules.cmake" \
     "-DTAVOMI_FREETYPE_MODULES=FT_Module_Class:autofit_module_class;FT_Driver_ClassRec:tt_driver_class;FT_Module_Class:psnames_module_class;FT_Module_Class:sfnt_module_class;FT_Renderer_Class:ft_smooth_renderer_class;FT_Renderer_Class:ft_raster1_renderer_class"
   fetch_source harfbuzz libharfbuzz-dev
   # Shaping only, through FreeType's glyphs and metrics: none of HarfBuzz's own font readers,
   # drawing, variations or Apple layout (the game's fonts are TrueType outlines with OpenType tables).
   cmake_dep harfbuzz "$tree" -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF \
-    -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF \
+    -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF "${for_size[@]}" \
     "-DCMAKE_CXX_FLAGS=-DHB_LEAN -DHB_NO_AAT -DHB_NO_OT_SHAPER_ARABIC_FALLBACK -DHB_NO_OT_SHAPER_VOWEL_CONSTRAINTS"
   fetch_source libsdl2-ttf libsdl2-ttf-dev
   cmake_dep sdl2-ttf "$tree" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF
@@ -237,7 +240,7 @@ do_deps() {
   cmake_dep sdl2-mixer "$tree" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
     -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
-    -DSDL2MIXER_WAVE=ON
+    -DSDL2MIXER_WAVE=OFF
   write_pc SDL2_mixer sdl2
   echo "web: dependencies ready in $prefix ($((SECONDS - started)) s)"
 }
