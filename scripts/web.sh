@@ -223,10 +223,12 @@ do_deps() {
       PNM QOI SVG TGA TIF WEBP XCF XPM XV; do printf -- '-DSDL2IMAGE_%s=OFF ' $f; done)
   write_pc SDL2_image sdl2
   fetch_source freetype libfreetype-dev
-  # The modules a TrueType game draws with (cmake/web/FreetypeModules.cmake).
+  # The modules a TrueType game draws with, without variations, bitmaps, colour or Mac fonts,
+  # which its fonts do not have (cmake/web/FreetypeModules.cmake).
   cmake_dep freetype "$tree" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_DISABLE_BROTLI=ON -DFT_REQUIRE_ZLIB=ON "${for_size[@]}" -DCMAKE_PROJECT_INCLUDE="$here/cmake/web/FreetypeModules.cmake" \
-    "-DTAVOMI_FREETYPE_MODULES=FT_Module_Class:autofit_module_class;FT_Driver_ClassRec:tt_driver_class;FT_Module_Class:psnames_module_class;FT_Module_Class:sfnt_module_class;FT_Renderer_Class:ft_smooth_renderer_class;FT_Renderer_Class:ft_raster1_renderer_class"
+    "-DTAVOMI_FREETYPE_MODULES=FT_Module_Class:autofit_module_class;FT_Driver_ClassRec:tt_driver_class;FT_Module_Class:psnames_module_class;FT_Module_Class:sfnt_module_class;FT_Renderer_Class:ft_smooth_renderer_class;FT_Renderer_Class:ft_raster1_renderer_class" \
+    "-DTAVOMI_FREETYPE_OPTIONS_OFF=TT_CONFIG_OPTION_GX_VAR_SUPPORT;TT_CONFIG_OPTION_EMBEDDED_BITMAPS;TT_CONFIG_OPTION_COLOR_LAYERS;TT_CONFIG_OPTION_BDF;FT_CONFIG_OPTION_MAC_FONTS;FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK;FT_CONFIG_OPTION_INCREMENTAL;FT_CONFIG_OPTION_SVG;FT_CONFIG_OPTION_USE_LZW"
   fetch_source harfbuzz libharfbuzz-dev
   # Shaping only, through FreeType's glyphs and metrics: none of HarfBuzz's own font readers,
   # drawing, variations or Apple layout (the game's fonts are TrueType outlines with OpenType tables).
