@@ -110,7 +110,8 @@ fetch_source() {
 built_chain="" stamp="" made_from=""
 stamp_for() {
   local name=$1; shift
-  made_from=$(echo "$* $(emcc --version | head -n 1) $built_chain" | sha1sum | cut -c1-12)
+  # (Our own files by their place in the checkout, so every worktree shares one build.)
+  made_from=$(echo "${*//"$here"/} $(emcc --version | head -n 1) $built_chain" | sha1sum | cut -c1-12)
   built_chain="$built_chain $name:$made_from"
   stamp="$prefix/.stamps/$name"
   mkdir -p "$prefix/.stamps"
