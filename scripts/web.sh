@@ -195,7 +195,9 @@ Cflags: -I\${includedir}/SDL2
 PC
 }
 
-# For the libraries that only lay out and draw text, when a scene is built: small over fast.
+# SDL, FreeType and HarfBuzz: small over fast. The game's steps do not run in them: they load, lay
+# out and convert when a scene is built, and a drawn frame spends its time in the browser's WebGL
+# calls. SDL_mixer, which decodes and mixes all the time, stays fast.
 for_size=("-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG")
 
 do_deps() {
@@ -214,7 +216,7 @@ do_deps() {
   # Only what the page uses: no software renderer, YUV, RLE or blending blitters (the page blits
   # nothing; a surface conversion takes SDL's general blitter), and SDL's own text conversion
   # instead of the C library's, whose tables for Asian encodings nothing here reads.
-  cmake_dep sdl2 "$tree" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF \
+  cmake_dep sdl2 "$tree" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF "${for_size[@]}" \
     -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF \
     -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF \
     "-DCMAKE_C_FLAGS=-DSDL_VIDEO_RENDER_SW=0 -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0 -DSDL_HAVE_BLIT_A=0 -DSDL_HAVE_BLIT_AUTO=0"
