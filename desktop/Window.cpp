@@ -178,6 +178,12 @@ private:
         switch (event.type) {
             case SDL_QUIT: close(); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The picture kept between frames is gone: the next frame draws it whole.
+                if (auto* kept = dynamic_cast<engine::SdlRenderer*>(&renderer_)) kept->forgetPicture();
+                engine::Director::notePictureChanged();
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (!windowKeyEvent(event.key)) input_.handle(event, renderer_.frameWidth(), renderer_.frameHeight());
@@ -368,9 +374,11 @@ int playInWindow(const Options& options, std::ofstream& recording) {
         std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
         return 1;
     }
-    std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::createForWindow(window);
+    std::unique_ptr<engine::SdlRenderer> accelerated = engine::SdlRenderer::createForWindow(window);
+    if (accelerated) accelerated->setDrawOnlyDamage(!options.drawEveryFrame);
     // Vsync may be refused (SDL_RENDER_VSYNC=0, a driver without it): then we pace the frames.
-    const bool vsynced = renderer && FramePacer::vsyncGranted(SDL_GetRenderer(window));
+    const bool vsynced = accelerated && FramePacer::vsyncGranted(SDL_GetRenderer(window));
+    std::unique_ptr<engine::Renderer> renderer = std::move(accelerated);
     if (!renderer) {
         if (SDL_Renderer* presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) {
             int w = 0, h = 0;
