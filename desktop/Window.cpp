@@ -141,17 +141,21 @@ public:
                 SDL_WaitEventTimeout(nullptr, 100);
                 continue;
             }
-            const double frameStart = FramePacer::now();
-            const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
-            frame();
-            engine::Director* director = engine::Director::getInstance();
-            if (!director->isAnimating()) {
-                SDL_WaitEventTimeout(nullptr, 50);   // nothing is drawn: do not spin
-                continue;
+            // Input that ends a sleep once steps are owed waits until a frame has made them, as
+            // it would with a frame every step.
+            for (bool stepsFirst = true; stepsFirst;) {
+                const double frameStart = FramePacer::now();
+                const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
+                frame();
+                engine::Director* director = engine::Director::getInstance();
+                if (!director->isAnimating()) {
+                    SDL_WaitEventTimeout(nullptr, 50);   // nothing is drawn: do not spin
+                    break;
+                }
+                stepsFirst = pacer_.wait(frameStart, director->getDrawnFrames() != drawnBefore,
+                                         director->secondsUntilDue(), [this](const SDL_Event& event) { handle(event); },
+                                         [this] { return !running_ || background_; });
             }
-            pacer_.wait(frameStart, director->getDrawnFrames() != drawnBefore, director->secondsUntilDue(),
-                        [this](const SDL_Event& event) { handle(event); },
-                        [this] { return !running_ || background_; });
         }
         settings_.fullscreen = isFullscreen(window_);
         settings_.muted = engine::AudioEngine::getInstance()->isMuted();
