@@ -238,7 +238,8 @@ private:
                 rememberPlace();
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
-                // The window lost its picture: the next frame draws it whatever changed.
+                // The window lost its picture: the next frame draws and shows it whole.
+                if (auto* kept = dynamic_cast<engine::SdlRenderer*>(&renderer_)) kept->forgetPicture();
                 engine::Director::notePictureChanged();
                 if (background_) engine::Director::getInstance()->drawScene();
                 break;
@@ -380,8 +381,9 @@ int playInWindow(const Options& options, std::ofstream& recording) {
     }
     std::unique_ptr<engine::SdlRenderer> accelerated = engine::SdlRenderer::createForWindow(window);
     if (accelerated) accelerated->setDrawOnlyDamage(!options.drawEveryFrame);
-    // Vsync may be refused (SDL_RENDER_VSYNC=0, a driver without it): then we pace the frames.
-    const bool vsynced = accelerated && FramePacer::vsyncGranted(SDL_GetRenderer(window));
+    // Vsync may be refused (SDL_RENDER_VSYNC=0, a driver without it), and frames shown a part at
+    // a time never wait for it: then we pace the frames.
+    const bool vsynced = accelerated && FramePacer::vsyncGranted(SDL_GetRenderer(window)) && !accelerated->showsParts();
     std::unique_ptr<engine::Renderer> renderer = std::move(accelerated);
     if (!renderer) {
         if (SDL_Renderer* presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) {

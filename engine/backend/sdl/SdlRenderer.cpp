@@ -1,9 +1,12 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace engine {
 
@@ -29,6 +32,53 @@ SDL_Rect boundsOf(const Vertex* vertices, int count, int width, int height) {
     const int left = column(std::floor(minX) - 1), right = column(std::ceil(maxX) + 1);
     const int top = row(std::floor(minY) - 1), bottom = row(std::ceil(maxY) + 1);
     return {left, top, right - left, bottom - top};
+}
+
+// A part of the window's back buffer shown in the window, where OpenGL runs under X through GLX
+// and the driver copies parts of it (GLX_MESA_copy_sub_buffer); empty elsewhere.
+std::function<void(const SDL_Rect&)> partShower(SDL_Window* window, SDL_Renderer* renderer) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_RendererInfo info;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0 ||
+        !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11 ||
+        SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE))
+        return {};
+    using CurrentContext = void* (*)();
+    using Extensions = const char* (*)(Display*, int);
+    using CopySubBuffer = void (*)(Display*, ::Window, int, int, int, int);
+    using QueryDrawable = void (*)(Display*, ::Window, int, unsigned*);
+    auto current = reinterpret_cast<CurrentContext>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    auto extensions = reinterpret_cast<Extensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    auto query = reinterpret_cast<QueryDrawable>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+    Display* display = wm.info.x11.display;
+    if (!current || !extensions || !copy || !query || !current()) return {};   // not GLX's context
+    const char* list = extensions(display, DefaultScreen(display));
+    const std::string wanted = "GLX_MESA_copy_sub_buffer";
+    bool offered = false;
+    for (const char* at = list; at && (at = std::strstr(at, wanted.c_str())); at += wanted.size())
+        offered = offered || ((at == list || at[-1] == ' ') && (at[wanted.size()] == ' ' || at[wanted.size()] == '\0'));
+    if (!offered) return {};
+    const ::Window drawable = wm.info.x11.window;
+    return [display, drawable, copy, query](const SDL_Rect& part) {
+        // Within the window as the server has it now: a part beyond it is an error that ends
+        // the program.
+        constexpr int kWidth = 0x801D, kHeight = 0x801E;
+        unsigned width = 0, height = 0;
+        query(display, drawable, kWidth, &width);
+        query(display, drawable, kHeight, &height);
+        const SDL_Rect window{0, 0, int(width), int(height)};
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&part, &window, &shown)) return;
+        copy(display, drawable, shown.x, int(height) - shown.y - shown.h, shown.w, shown.h);   // GL's y is up
+    };
+#else
+    (void)window;
+    (void)renderer;
+    return {};
+#endif
 }
 
 void unite(SDL_Rect& area, const SDL_Rect& more) {
@@ -59,7 +109,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) return nullptr;
-    return create(renderer);
+    std::unique_ptr<SdlRenderer> made = create(renderer);
+    made->showPart_ = partShower(window, renderer);
+    return made;
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -178,13 +230,12 @@ void SdlRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int v
     drawing_.draws.push_back(draw);
 }
 
-// Where this frame differs from the picture kept: the draws both frames begin and end with
-// alike are the same picture; between them, draws that stand at the same place in both and
+// Where this frame differs from the last: the draws both frames begin and end with alike are
+// the same picture; between them, draws that stand at the same place in both and
 // are alike are too, and every other draw's pixels, old and new, are damage.
-SDL_Rect SdlRenderer::damage() const {
+SDL_Rect SdlRenderer::changes() const {
     const SDL_Rect whole{0, 0, drawing_.width, drawing_.height};
-    if (!pictureKept_ || shown_.width != drawing_.width || shown_.height != drawing_.height ||
-        !(shown_.clear == drawing_.clear))
+    if (shown_.width != drawing_.width || shown_.height != drawing_.height || !(shown_.clear == drawing_.clear))
         return whole;
     const std::vector<Draw>& before = shown_.draws;
     const std::vector<Draw>& now = drawing_.draws;
@@ -282,8 +333,34 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::endFrame() {
     const SDL_Rect whole{0, 0, drawing_.width, drawing_.height};
+    const bool sameSize = shown_.width == drawing_.width && shown_.height == drawing_.height;
+    if (showsParts() && sameSize && windowShowsLast_) {
+        // Drawn over the picture the back buffer keeps, and only the change shown. After a
+        // present, drawn and shown whole: the present may have shown a buffer of the old size,
+        // which the driver sizes anew only after it.
+        lastDamage_ = pictureKept_ ? changes() : whole;
+        submit(lastDamage_);
+        keepFrame();
+        SDL_RenderFlush(renderer_);
+        if (!isEmpty(lastDamage_)) showPart_(lastDamage_);
+        pictureKept_ = true;
+        finishFrame();
+        return;
+    }
+    if (showsParts()) {
+        // A new size, or a window that lost its picture: drawn whole and presented, which also
+        // has the driver size its buffers anew. A present leaves the back buffer undefined.
+        lastDamage_ = whole;
+        submit(whole);
+        keepFrame();
+        SDL_RenderPresent(renderer_);
+        pictureKept_ = false;
+        windowShowsLast_ = true;
+        finishFrame();
+        return;
+    }
     if (drawOnlyDamage_ && makeTarget(drawing_.width, drawing_.height)) {
-        lastDamage_ = damage();
+        lastDamage_ = pictureKept_ ? changes() : whole;
         SDL_SetRenderTarget(renderer_, target_);
         submit(lastDamage_);
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -296,6 +373,10 @@ void SdlRenderer::endFrame() {
     }
     keepFrame();
     SDL_RenderPresent(renderer_);
+    finishFrame();
+}
+
+void SdlRenderer::finishFrame() {
     for (SDL_Texture* texture : retired_) SDL_DestroyTexture(texture);
     retired_.clear();
     std::swap(shown_, drawing_);

@@ -9,14 +9,19 @@
 //
 // Only the damage is drawn: a frame's draws are kept until endFrame and compared with the last
 // frame's, and only the rectangle covering the draws that differ (where they were and where
-// they are) is drawn again, clipped, into a picture kept in a target texture, which is then
-// copied to the window. Outside that rectangle the same draws land in the same order as last
-// time, so the picture is the one a whole redraw would give. A new frame size, a new clear
-// colour or a lost target draws the whole frame; so does a renderer without target textures.
+// they are) is drawn again, clipped, over the picture kept from the frame before. Outside that
+// rectangle the same draws land in the same order as last time, so the picture is the one a
+// whole redraw would give. The picture is kept in the window's own back buffer where the window
+// can be shown a part at a time (OpenGL under X with GLX_MESA_copy_sub_buffer: the buffer is
+// never swapped, so it keeps its pixels, and only the damage is copied to the window; no
+// present waits for the display then), else in a target texture copied whole to the window
+// before each present. A new frame size, a new clear colour or a lost picture draws the whole
+// frame; so does a renderer with neither.
 #pragma once
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -57,8 +62,12 @@ public:
 
     // Off: every frame is drawn whole, straight into the window (to compare and measure against).
     void setDrawOnlyDamage(bool only);
-    // The kept picture is gone (SDL reports its targets reset): the next frame is drawn whole.
-    void forgetPicture() { pictureKept_ = false; }
+    // The kept picture, or what the window showed of it, is gone (SDL reports its targets reset,
+    // the window was exposed): the next frame is drawn and shown whole.
+    void forgetPicture() { pictureKept_ = windowShowsLast_ = false; }
+    // True when frames are shown a part at a time: presents then never wait for the display,
+    // and the window paces its frames itself.
+    bool showsParts() const { return drawOnlyDamage_ && bool(showPart_); }
 
     // SDL calls made for triangles since creation (merged draws count once).
     long geometryCalls() const { return geometryCalls_; }
@@ -92,12 +101,14 @@ private:
     };
 
     explicit SdlRenderer(SDL_Renderer* renderer);
-    SDL_Rect damage() const;
+    // Where this frame differs from the last one.
+    SDL_Rect changes() const;
     bool makeTarget(int width, int height);
     void submit(const SDL_Rect& area);
     void queue(const Draw& draw);
     void flush();
     void keepFrame();
+    void finishFrame();
 
     SDL_Renderer* renderer_;
     std::unordered_map<TextureId, Texture> textures_;
@@ -109,7 +120,10 @@ private:
     bool inFrame_ = false;
     std::vector<SDL_Texture*> retired_;   // destroyed during a frame that may still draw them
     SDL_Texture* target_ = nullptr;
-    bool pictureKept_ = false;            // the target holds the picture of shown_
+    // Copies a rectangle of the window's back buffer to the window; empty when it cannot.
+    std::function<void(const SDL_Rect&)> showPart_;
+    bool pictureKept_ = false;            // the back buffer or the target holds the picture of shown_
+    bool windowShowsLast_ = false;        // the window shows the picture of shown_
     bool drawOnlyDamage_ = true;
     SDL_Rect lastDamage_{0, 0, 0, 0};
 

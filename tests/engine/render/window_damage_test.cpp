@@ -1,7 +1,9 @@
 // The window renderer draws only what changed since the last frame: after every frame of a
 // sequence of changes its picture must be the one a whole redraw gives, byte for byte, while
-// drawing no more than the change. On SDL's software renderer, and on OpenGL through the
-// offscreen video driver where the machine has it.
+// drawing no more than the change. On SDL's software renderer and on OpenGL through the
+// offscreen video driver (the picture kept in a target texture), and, where an X display is
+// given (DISPLAY), in X windows, where the picture stays in the back buffer and only the damage
+// is shown.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,15 @@ std::vector<uint8_t> picture(SdlRenderer& renderer, const std::vector<TextureId>
     EXPECT_EQ(w, kWidth);
     EXPECT_EQ(h, kHeight);
     return rgba;
+}
+
+size_t differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t& first) {
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) {
+            if (differing++ == 0) first = i / 4;
+        }
+    return differing;
 }
 
 // A checked 8x8 picture with see-through corners, and a soft gradient, both linear-filtered
@@ -115,7 +126,20 @@ class WindowDamage : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         const std::string kind = GetParam();
-        if (kind == "opengl") {
+        if (kind == "x11") {
+            if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no X video: " << SDL_GetError();
+            videoStarted_ = true;
+            for (SDL_Window*& window : windows_) {
+                window = SDL_CreateWindow("damage", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+                ASSERT_NE(window, nullptr) << SDL_GetError();
+            }
+            partial_ = SdlRenderer::createForWindow(windows_[0]);
+            whole_ = SdlRenderer::createForWindow(windows_[1]);
+            ASSERT_TRUE(partial_ && whole_) << SDL_GetError();
+            EXPECT_TRUE(partial_->showsParts()) << "Mesa's GLX copies parts of a window";
+        } else if (kind == "opengl") {
             SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
             videoStarted_ = true;
@@ -136,6 +160,7 @@ protected:
             ASSERT_TRUE(partial_ && whole_) << SDL_GetError();
         }
         whole_->setDrawOnlyDamage(false);
+        EXPECT_FALSE(whole_->showsParts()) << "drawn whole, every frame is presented";
         partialTextures_ = makeTextures(*partial_);
         wholeTextures_ = makeTextures(*whole_);
     }
@@ -156,12 +181,9 @@ protected:
         const std::vector<uint8_t> partial = picture(*partial_, partialTextures_, scene);
         const std::vector<uint8_t> whole = picture(*whole_, wholeTextures_, scene);
         ASSERT_EQ(partial.size(), whole.size());
-        size_t differing = 0, first = 0;
-        for (size_t i = 0; i < partial.size(); i += 4)
-            if (partial[i] != whole[i] || partial[i + 1] != whole[i + 1] || partial[i + 2] != whole[i + 2]) {
-                if (differing++ == 0) first = i / 4;
-            }
-        EXPECT_EQ(differing, 0u) << what << ": first at (" << first % kWidth << ", " << first / kWidth << ")";
+        size_t first = 0;
+        EXPECT_EQ(differingPixels(partial, whole, first), 0u)
+            << what << ": first at (" << first % kWidth << ", " << first / kWidth << ")";
     }
 
     std::unique_ptr<SdlRenderer> partial_, whole_;
@@ -176,6 +198,8 @@ TEST_P(WindowDamage, EachChangeDrawsOnlyItsPlaceAndGivesTheWholeRedrawsPicture) 
     expectSamePicture(scene, "the first frame");
     SDL_Rect damage = partial_->lastDamage();
     EXPECT_EQ(damage.w * damage.h, kWidth * kHeight) << "the first frame is drawn whole";
+    // A window shown a part at a time presents its first frame and draws the next whole.
+    expectSamePicture(scene, "the second frame");
     // Each change on top of the ones before, then undone, so both ways are drawn.
     for (const Change& change : changes()) {
         const Scene before = scene;
@@ -228,7 +252,7 @@ TEST_P(WindowDamage, TextureSamplingAndTexturesGoneDuringAFrameAreDamage) {
     EXPECT_EQ(partial_->lastDamage().w * partial_->lastDamage().h, kWidth * kHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, WindowDamage, ::testing::Values("software", "opengl"),
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowDamage, ::testing::Values("software", "opengl", "x11"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
