@@ -114,7 +114,9 @@ void shadeTexels(const Pixel* texels, int stride, int n, Pixel tint, Pixel* out)
     for (; k < n; ++k) out[k] = shade(texels[k * stride], tint);
 }
 
-// out[i] = line[first[i]] mixed with line[second[i]] by weight[i] (0..256), premultiplied.
+// out[i] = line[first[i]] mixed with line[second[i]] by weight[i] (0..256), premultiplied
+// unless the line is opaque (which premultiplying would leave as it is).
+template <bool kPremultiply>
 void mixColumns(const Pixel* line, const int* first, const int* second, const unsigned* weight, int n,
                 Pixel* out) {
     int i = 0;
@@ -127,12 +129,19 @@ void mixColumns(const Pixel* line, const int* first, const int* second, const un
         return _mm_setr_epi16(w0, w0, w0, w0, w1, w1, w1, w1);
     };
     for (; i + 4 <= n; i += 4) {
-        __m128i lo = premultiply2(mix2(two(first, i), two(second, i), weights(i)));
-        __m128i hi = premultiply2(mix2(two(first, i + 2), two(second, i + 2), weights(i + 2)));
+        __m128i lo = mix2(two(first, i), two(second, i), weights(i));
+        __m128i hi = mix2(two(first, i + 2), two(second, i + 2), weights(i + 2));
+        if constexpr (kPremultiply) {
+            lo = premultiply2(lo);
+            hi = premultiply2(hi);
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < n; ++i) out[i] = premultiply(mix(line[first[i]], line[second[i]], weight[i]));
+    for (; i < n; ++i) {
+        Pixel p = mix(line[first[i]], line[second[i]], weight[i]);
+        out[i] = kPremultiply ? premultiply(p) : p;
+    }
 }
 
 // n premultiplied pixels of `source` over the frame from `frame` on.
@@ -244,6 +253,19 @@ inline Pixel sampleLinear(const Texture& t, float s, float u) {
                mix(texelAt(t, x.first, y.second), texelAt(t, x.second, y.second), x.weight), y.weight);
 }
 
+// Whether every texel of columns x0..x1 and rows y0..y1 is opaque; false, unread, when there
+// are more than `limit` of them (a texture drawn smaller than it is).
+bool opaqueTexels(const Texture& t, int x0, int x1, int y0, int y1, int64_t limit) {
+    if (int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > limit) return false;
+    for (int y = y0; y <= y1; ++y) {
+        const Pixel* row = t.texels.data() + size_t(y) * size_t(t.width);
+        for (int x = x0; x <= x1; ++x) {
+            if (alpha(row[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
 bool sameLook(const Vertex& a, const Vertex& b) {
     return a.u == b.u && a.v == b.v && a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
@@ -263,6 +285,30 @@ void Rasterizer::setTarget(Pixel* frame, int width, int height) {
     frame_ = frame;
     width_ = width;
     height_ = height;
+    owesClear_.assign(size_t(height), 0);
+    rowsOwingClear_ = 0;
+}
+
+void Rasterizer::clearLater(Pixel colour) {
+    clear_ = colour;
+    std::fill(owesClear_.begin(), owesClear_.end(), uint8_t(1));
+    rowsOwingClear_ = height_;
+}
+
+void Rasterizer::finishClear() { settleRows(0, height_, false); }
+
+// Rows y0..y1 - 1 are about to be drawn on: those still owing the clear get it first, unless the
+// draw covers them whole with opaque pixels.
+void Rasterizer::settleRows(int y0, int y1, bool coveredWhole) {
+    for (int y = y0; y < y1 && rowsOwingClear_ > 0; ++y) {
+        if (!owesClear_[size_t(y)]) continue;
+        owesClear_[size_t(y)] = 0;
+        --rowsOwingClear_;
+        if (!coveredWhole) {
+            Pixel* row = frame_ + size_t(y) * size_t(width_);
+            std::fill(row, row + width_, clear_);
+        }
+    }
 }
 
 void Rasterizer::drawTriangles(const Texture& texture, const Vertex* vertices, int vertexCount,
@@ -343,10 +389,12 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
     const int py0 = clampTo(firstCentreFrom(r.y0), 0, height_), py1 = clampTo(firstCentreFrom(r.y1), 0, height_);
     if (px0 >= px1 || py0 >= py1) return;
     const int n = px1 - px0, rows = py1 - py0;
+    const bool wholeRows = n == width_;
     const Pixel tint = colourOf(*r.corner[0]);
     Pixel* row = frame_ + size_t(py0) * size_t(width_) + size_t(px0);
     if (texture.texels.size() == 1) {
         Pixel s = shade(texture.texels[0], tint);
+        settleRows(py0, py1, wholeRows && alpha(s) == 255);
         for (int y = 0; y < rows; ++y, row += width_) fillSpan(row, n, s);
         return;
     }
@@ -356,11 +404,21 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
                                      : walkAxis(r.x0, r.x1, px0, tl.u, tr.u, texture.width, 1);
     const AxisWalk down = r.turned ? walkAxis(r.y0, r.y1, py0, tl.u, bl.u, texture.width, 1)
                                    : walkAxis(r.y0, r.y1, py0, tl.v, bl.v, texture.height, texture.width);
+    // Opaque when the tint and every texel the rectangle reads are (texels acrossLo..acrossHi
+    // along `across`, downLo..downHi along `down`); its pixels then cover the frame's.
+    auto opaqueOver = [&](int acrossLo, int acrossHi, int downLo, int downHi) {
+        if (alpha(tint) != 255) return false;
+        const int64_t limit = int64_t(n) * rows;
+        return r.turned ? opaqueTexels(texture, downLo, downHi, acrossLo, acrossHi, limit)
+                        : opaqueTexels(texture, acrossLo, acrossHi, downLo, downHi, limit);
+    };
     span_.resize(size_t(n));
     column0_.resize(size_t(n));
     const Pixel* texels = texture.texels.data();
 
     if (!texture.linear) {
+        const bool opaque = opaqueOver(across.lo, across.hi, down.lo, down.hi);
+        settleRows(py0, py1, wholeRows && opaque);
         // Per texel row: its texels shaded once (line_), then spread over the columns.
         const int texelsAcross = across.hi - across.lo + 1;
         const bool spread = texelsAcross <= n;   // else fewer columns than texels: shade per column
@@ -370,21 +428,25 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
             column0_[size_t(i)] = spread ? texel - across.lo : texel * across.stride;
         }
         line_.resize(size_t(texelsAcross));
-        int shownRow = -1;   // the texel row span_ holds
+        Pixel* const out = opaque ? nullptr : span_.data();   // opaque: straight into the frame
+        int shownRow = -1;   // the texel row last shaded
         for (int y = 0; y < rows; ++y, row += width_) {
+            Pixel* shaded = out ? out : row;
             int texelRow = nearestTexel(down, y);
             if (texelRow != shownRow) {
                 const Pixel* source = texels + texelRow * down.stride;
                 if (spread) {
                     source += across.lo * across.stride;
                     shadeTexels(source, across.stride, texelsAcross, tint, line_.data());
-                    for (int i = 0; i < n; ++i) span_[size_t(i)] = line_[size_t(column0_[size_t(i)])];
+                    for (int i = 0; i < n; ++i) shaded[i] = line_[size_t(column0_[size_t(i)])];
                 } else {
-                    for (int i = 0; i < n; ++i) span_[size_t(i)] = shade(source[column0_[size_t(i)]], tint);
+                    for (int i = 0; i < n; ++i) shaded[i] = shade(source[column0_[size_t(i)]], tint);
                 }
                 shownRow = texelRow;
+            } else if (!out) {
+                std::copy(row - width_, row - width_ + n, row);
             }
-            blendSpan(row, span_.data(), n);
+            if (out) blendSpan(row, out, n);
         }
         return;
     }
@@ -406,6 +468,10 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
         column0_[size_t(i)] -= lo;
         column1_[size_t(i)] -= lo;
     }
+    // The texture rows read lie between those of the first and the last row.
+    const LinearTexels top = linearTexels(down, 0), bottom = linearTexels(down, rows - 1);
+    const bool opaque = opaqueOver(lo, hi, std::min(top.first, bottom.first), std::max(top.second, bottom.second));
+    settleRows(py0, py1, wholeRows && opaque);
     line_.resize(size_t(hi - lo + 1));
     LinearTexels shown{-1, -1, 0};
     for (int y = 0; y < rows; ++y, row += width_) {
@@ -417,10 +483,16 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
                 int at = k * across.stride;
                 line_[size_t(k)] = modulate(mix(upper[at], lower[at], t.weight), tint);
             }
-            mixColumns(line_.data(), column0_.data(), column1_.data(), columnWeight_.data(), n, span_.data());
+            if (opaque) {
+                mixColumns<false>(line_.data(), column0_.data(), column1_.data(), columnWeight_.data(), n, row);
+            } else {
+                mixColumns<true>(line_.data(), column0_.data(), column1_.data(), columnWeight_.data(), n, span_.data());
+            }
             shown = t;
+        } else if (opaque) {
+            std::copy(row - width_, row - width_ + n, row);
         }
-        blendSpan(row, span_.data(), n);
+        if (!opaque) blendSpan(row, span_.data(), n);
     }
 }
 
@@ -444,6 +516,7 @@ void Rasterizer::fillTriangle(const Texture& texture, const Snapped& a, const Sn
     int64_t yMin = std::min({a.y, b.y, c.y}), yMax = std::max({a.y, b.y, c.y});
     const int py0 = clampTo(firstCentreFrom(yMin), 0, height_), py1 = clampTo(firstCentreFrom(yMax), 0, height_);
     if (py0 >= py1) return;
+    settleRows(py0, py1, false);
 
     // Texture points in texels and colours as planes over the frame, in pixels.
     const double x0 = double(v[0]->x) / kSubpixel, y0 = double(v[0]->y) / kSubpixel;
