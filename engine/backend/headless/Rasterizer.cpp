@@ -114,32 +114,42 @@ void shadeTexels(const Pixel* texels, int stride, int n, Pixel tint, Pixel* out)
     for (; k < n; ++k) out[k] = shade(texels[k * stride], tint);
 }
 
-// out[i] = line[first[i]] mixed with line[second[i]] by weight[i] (0..256), premultiplied
-// unless the line is opaque (which premultiplying would leave as it is).
+// out[i] = line[texel[i]] mixed with line[texel[i] + 1] by weight[4 i] (0..256), premultiplied
+// unless the line is opaque (which premultiplying would leave as it is). `line` holds `count`
+// texels and two more past them; `ramp` has room for 8 (count + 1) values.
 template <bool kPremultiply>
-void mixColumns(const Pixel* line, const int* first, const int* second, const unsigned* weight, int n,
-                Pixel* out) {
+void mixColumns(const Pixel* line, int count, const int* texel, const uint16_t* weight, int n, Pixel* out,
+                uint16_t* ramp) {
     int i = 0;
 #if defined(__SSE2__)
-    auto two = [&](const int* at, int k) {
-        return unpackLow(_mm_setr_epi32(int(line[at[k]]), int(line[at[k + 1]]), 0, 0));
-    };
-    auto weights = [&](int k) {
-        short w0 = short(weight[k]), w1 = short(weight[k + 1]);
-        return _mm_setr_epi16(w0, w0, w0, w0, w1, w1, w1, w1);
+    // Per texel k: its channels times 256 plus 128, then the step to texel k + 1, in 16-bit lanes.
+    // A column is then (base + step * weight) >> 8 per channel: mix's own sum, taken mod 2^16.
+    for (int k = 0; k < count; k += 2) {
+        __m128i here = unpackLow(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + k)));
+        __m128i next = unpackLow(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + k + 1)));
+        __m128i base = _mm_add_epi16(_mm_slli_epi16(here, 8), _mm_set1_epi16(128));
+        __m128i step = _mm_sub_epi16(next, here);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ramp + 8 * k), _mm_unpacklo_epi64(base, step));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ramp + 8 * (k + 1)), _mm_unpackhi_epi64(base, step));
+    }
+    auto two = [&](int at) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp + 8 * texel[at]));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp + 8 * texel[at + 1]));
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + 4 * at));
+        __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_mullo_epi16(_mm_unpackhi_epi64(a, b), w));
+        __m128i mixed = _mm_srli_epi16(sum, 8);
+        if constexpr (kPremultiply) mixed = premultiply2(mixed);
+        return mixed;
     };
     for (; i + 4 <= n; i += 4) {
-        __m128i lo = mix2(two(first, i), two(second, i), weights(i));
-        __m128i hi = mix2(two(first, i + 2), two(second, i + 2), weights(i + 2));
-        if constexpr (kPremultiply) {
-            lo = premultiply2(lo);
-            hi = premultiply2(hi);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(two(i), two(i + 2)));
     }
+#else
+    (void)count;
+    (void)ramp;
 #endif
     for (; i < n; ++i) {
-        Pixel p = mix(line[first[i]], line[second[i]], weight[i]);
+        Pixel p = mix(line[texel[i]], line[texel[i] + 1], weight[4 * i]);
         out[i] = kPremultiply ? premultiply(p) : p;
     }
 }
@@ -452,41 +462,43 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
     }
 
     // Bilinear: per row, the texel row between two texture rows (line_), then each pixel
-    // between two of its texels. Texture offsets along `across` count from the first one used.
-    column1_.resize(size_t(n));
-    columnWeight_.resize(size_t(n));
+    // between two neighbouring texels of it. A column reading one texel twice (at the texture's
+    // edge) reads it with weight 0 instead, which mixes to the same. Texture offsets along
+    // `across` count from the first one used.
+    columnWeight_.resize(size_t(n) * 4);
     int lo = INT_MAX, hi = 0;
     for (int i = 0; i < n; ++i) {
         LinearTexels t = linearTexels(across, i);
         column0_[size_t(i)] = t.first;
-        column1_[size_t(i)] = t.second;
-        columnWeight_[size_t(i)] = t.weight;
+        uint16_t weight = t.second == t.first ? 0 : uint16_t(t.weight);
+        std::fill_n(&columnWeight_[size_t(i) * 4], 4, weight);   // one per channel
         lo = std::min(lo, t.first);
         hi = std::max(hi, t.second);
     }
-    for (int i = 0; i < n; ++i) {
-        column0_[size_t(i)] -= lo;
-        column1_[size_t(i)] -= lo;
-    }
+    for (int i = 0; i < n; ++i) column0_[size_t(i)] -= lo;
     // The texture rows read lie between those of the first and the last row.
     const LinearTexels top = linearTexels(down, 0), bottom = linearTexels(down, rows - 1);
     const bool opaque = opaqueOver(lo, hi, std::min(top.first, bottom.first), std::max(top.second, bottom.second));
     settleRows(py0, py1, wholeRows && opaque);
-    line_.resize(size_t(hi - lo + 1));
+    const int count = hi - lo + 1;
+    line_.resize(size_t(count) + 2);
+    ramp_.resize(size_t(count + 1) * 8);
     LinearTexels shown{-1, -1, 0};
     for (int y = 0; y < rows; ++y, row += width_) {
         LinearTexels t = linearTexels(down, y);
         if (!(t == shown)) {
             const Pixel* upper = texels + t.first * down.stride + lo * across.stride;
             const Pixel* lower = texels + t.second * down.stride + lo * across.stride;
-            for (int k = 0; k <= hi - lo; ++k) {
+            for (int k = 0; k < count; ++k) {
                 int at = k * across.stride;
                 line_[size_t(k)] = modulate(mix(upper[at], lower[at], t.weight), tint);
             }
+            line_[size_t(count)] = line_[size_t(count) + 1] = line_[size_t(count) - 1];
             if (opaque) {
-                mixColumns<false>(line_.data(), column0_.data(), column1_.data(), columnWeight_.data(), n, row);
+                mixColumns<false>(line_.data(), count, column0_.data(), columnWeight_.data(), n, row, ramp_.data());
             } else {
-                mixColumns<true>(line_.data(), column0_.data(), column1_.data(), columnWeight_.data(), n, span_.data());
+                mixColumns<true>(line_.data(), count, column0_.data(), columnWeight_.data(), n, span_.data(),
+                                 ramp_.data());
             }
             shown = t;
         } else if (opaque) {

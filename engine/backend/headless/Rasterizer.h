@@ -88,9 +88,10 @@ private:
 
     // Scratch space, kept between draws.
     std::vector<Snapped> snapped_;
-    std::vector<int> column0_, column1_;   // texels of each column of a rectangle
-    std::vector<unsigned> columnWeight_;   // bilinear weight of column1_, 0..256
+    std::vector<int> column0_;             // the texel of each column of a rectangle
+    std::vector<uint16_t> columnWeight_;   // bilinear: each column's weight of the next texel, 0..256, 4 times
     std::vector<Pixel> line_;              // a rectangle's texel row, blended between two rows
+    std::vector<uint16_t> ramp_;           // line_ made ready for mixing its neighbours
     std::vector<Pixel> span_;              // one row of shaded pixels, ready to lay over
 };
 
