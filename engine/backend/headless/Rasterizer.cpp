@@ -114,6 +114,29 @@ void shadeTexels(const Pixel* texels, int stride, int n, Pixel tint, Pixel* out)
     for (; k < n; ++k) out[k] = shade(texels[k * stride], tint);
 }
 
+// out[k] = upper[k stride] mixed with lower[k stride] by `weight` (0..256), times `tint`, for
+// k < count.
+void mixRows(const Pixel* upper, const Pixel* lower, int stride, int count, unsigned weight, Pixel tint,
+             Pixel* out) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi16(short(weight)), tint2 = unpackLow(_mm_set1_epi32(int(tint)));
+    const bool white = tint == 0xFFFFFFFFu;
+    auto four = [&](const Pixel* row) {
+        return stride == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k))
+                           : _mm_setr_epi32(int(row[k * stride]), int(row[(k + 1) * stride]),
+                                            int(row[(k + 2) * stride]), int(row[(k + 3) * stride]));
+    };
+    auto tinted = [&](__m128i two) { return white ? two : div255x8(_mm_mullo_epi16(two, tint2)); };
+    for (; k + 4 <= count; k += 4) {
+        __m128i a = four(upper), b = four(lower);
+        __m128i lo = tinted(mix2(unpackLow(a), unpackLow(b), w)), hi = tinted(mix2(unpackHigh(a), unpackHigh(b), w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; k < count; ++k) out[k] = modulate(mix(upper[k * stride], lower[k * stride], weight), tint);
+}
+
 // out[i] = line[texel[i]] mixed with line[texel[i] + 1] by weight[4 i] (0..256), premultiplied
 // unless the line is opaque (which premultiplying would leave as it is). `line` holds `count`
 // texels and two more past them; `ramp` has room for 8 (count + 1) values.
@@ -489,10 +512,7 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
         if (!(t == shown)) {
             const Pixel* upper = texels + t.first * down.stride + lo * across.stride;
             const Pixel* lower = texels + t.second * down.stride + lo * across.stride;
-            for (int k = 0; k < count; ++k) {
-                int at = k * across.stride;
-                line_[size_t(k)] = modulate(mix(upper[at], lower[at], t.weight), tint);
-            }
+            mixRows(upper, lower, across.stride, count, t.weight, tint, line_.data());
             line_[size_t(count)] = line_[size_t(count) + 1] = line_[size_t(count) - 1];
             if (opaque) {
                 mixColumns<false>(line_.data(), count, column0_.data(), columnWeight_.data(), n, row, ramp_.data());
