@@ -197,10 +197,23 @@ void blendSpan(Pixel* frame, const Pixel* source, int n) {
     for (; i < n; ++i) frame[i] = over(source[i], frame[i]);
 }
 
+// n frame pixels set to p (a plain loop the compiler keeps at a pixel a store).
+void fillPixels(Pixel* frame, int n, Pixel p) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i p4 = _mm_set1_epi32(int(p));
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), p4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i + 4), p4);
+    }
+#endif
+    for (; i < n; ++i) frame[i] = p;
+}
+
 // One premultiplied pixel over n frame pixels.
 void fillSpan(Pixel* frame, int n, Pixel s) {
     if (alpha(s) == 255) {
-        std::fill(frame, frame + n, s);
+        fillPixels(frame, n, s);
         return;
     }
     if (alpha(s) == 0) return;
@@ -337,10 +350,7 @@ void Rasterizer::settleRows(int y0, int y1, bool coveredWhole) {
         if (!owesClear_[size_t(y)]) continue;
         owesClear_[size_t(y)] = 0;
         --rowsOwingClear_;
-        if (!coveredWhole) {
-            Pixel* row = frame_ + size_t(y) * size_t(width_);
-            std::fill(row, row + width_, clear_);
-        }
+        if (!coveredWhole) fillPixels(frame_ + size_t(y) * size_t(width_), width_, clear_);
     }
 }
 
