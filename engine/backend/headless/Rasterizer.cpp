@@ -312,6 +312,12 @@ bool opaqueTexels(const Texture& t, int x0, int x1, int y0, int y1, int64_t limi
     return true;
 }
 
+bool allOpaque(const Pixel* pixels, int n) {
+    Pixel all = 0xFFFFFFFFu;
+    for (int i = 0; i < n; ++i) all &= pixels[i];
+    return alpha(all) == 255;
+}
+
 bool sameLook(const Vertex& a, const Vertex& b) {
     return a.u == b.u && a.v == b.v && a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
@@ -471,25 +477,27 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
             column0_[size_t(i)] = spread ? texel - across.lo : texel * across.stride;
         }
         line_.resize(size_t(texelsAcross));
-        Pixel* const out = opaque ? nullptr : span_.data();   // opaque: straight into the frame
-        int shownRow = -1;   // the texel row last shaded
+        int shownRow = -1;          // the texel row last shaded
+        bool rowOpaque = opaque;    // its pixels, written straight into the frame
         for (int y = 0; y < rows; ++y, row += width_) {
-            Pixel* shaded = out ? out : row;
             int texelRow = nearestTexel(down, y);
             if (texelRow != shownRow) {
                 const Pixel* source = texels + texelRow * down.stride;
                 if (spread) {
                     source += across.lo * across.stride;
                     shadeTexels(source, across.stride, texelsAcross, tint, line_.data());
-                    for (int i = 0; i < n; ++i) shaded[i] = line_[size_t(column0_[size_t(i)])];
+                    rowOpaque = opaque || allOpaque(line_.data(), texelsAcross);
+                    Pixel* out = rowOpaque ? row : span_.data();
+                    for (int i = 0; i < n; ++i) out[i] = line_[size_t(column0_[size_t(i)])];
                 } else {
-                    for (int i = 0; i < n; ++i) shaded[i] = shade(source[column0_[size_t(i)]], tint);
+                    Pixel* out = opaque ? row : span_.data();
+                    for (int i = 0; i < n; ++i) out[i] = shade(source[column0_[size_t(i)]], tint);
                 }
                 shownRow = texelRow;
-            } else if (!out) {
+            } else if (rowOpaque) {
                 std::copy(row - width_, row - width_ + n, row);
             }
-            if (out) blendSpan(row, out, n);
+            if (!rowOpaque) blendSpan(row, span_.data(), n);
         }
         return;
     }
@@ -517,6 +525,7 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
     line_.resize(size_t(count) + 2);
     ramp_.resize(size_t(count + 1) * 8);
     LinearTexels shown{-1, -1, 0};
+    bool rowOpaque = opaque;   // the row last mixed, written straight into the frame
     for (int y = 0; y < rows; ++y, row += width_) {
         LinearTexels t = linearTexels(down, y);
         if (!(t == shown)) {
@@ -524,17 +533,18 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
             const Pixel* lower = texels + t.second * down.stride + lo * across.stride;
             mixRows(upper, lower, across.stride, count, t.weight, tint, line_.data());
             line_[size_t(count)] = line_[size_t(count) + 1] = line_[size_t(count) - 1];
-            if (opaque) {
+            rowOpaque = opaque || allOpaque(line_.data(), count);
+            if (rowOpaque) {
                 mixColumns<false>(line_.data(), count, column0_.data(), columnWeight_.data(), n, row, ramp_.data());
             } else {
                 mixColumns<true>(line_.data(), count, column0_.data(), columnWeight_.data(), n, span_.data(),
                                  ramp_.data());
             }
             shown = t;
-        } else if (opaque) {
+        } else if (rowOpaque) {
             std::copy(row - width_, row - width_ + n, row);
         }
-        if (!opaque) blendSpan(row, span_.data(), n);
+        if (!rowOpaque) blendSpan(row, span_.data(), n);
     }
 }
 
