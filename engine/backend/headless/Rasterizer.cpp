@@ -197,7 +197,7 @@ void blendSpan(Pixel* frame, const Pixel* source, int n) {
     for (; i < n; ++i) frame[i] = over(source[i], frame[i]);
 }
 
-// n frame pixels set to p (a plain loop the compiler keeps at a pixel a store).
+// n frame pixels set to p, eight a loop (the plain loop is built one pixel a store).
 void fillPixels(Pixel* frame, int n, Pixel p) {
     int i = 0;
 #if defined(__SSE2__)

@@ -79,7 +79,6 @@ private:
     void fillTriangle(const Texture& texture, const Snapped& a, const Snapped& b, const Snapped& c);
     void settleRows(int y0, int y1, bool coveredWhole);
 
-
     Pixel* frame_ = nullptr;
     int width_ = 0, height_ = 0;
     Pixel clear_ = 0;
