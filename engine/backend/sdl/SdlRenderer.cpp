@@ -35,7 +35,8 @@ SDL_Rect boundsOf(const Vertex* vertices, int count, int width, int height) {
 }
 
 // A part of the window's back buffer shown in the window, where OpenGL runs under X through GLX
-// and the driver copies parts of it (GLX_MESA_copy_sub_buffer); empty elsewhere.
+// on Mesa's software rasterisers and the driver copies parts of it (GLX_MESA_copy_sub_buffer);
+// empty elsewhere.
 std::function<void(const SDL_Rect&)> partShower(SDL_Window* window, SDL_Renderer* renderer) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_RendererInfo info;
@@ -61,6 +62,15 @@ std::function<void(const SDL_Rect&)> partShower(SDL_Window* window, SDL_Renderer
     for (const char* at = list; at && (at = std::strstr(at, wanted.c_str())); at += wanted.size())
         offered = offered || ((at == list || at[-1] == ' ') && (at[wanted.size()] == ' ' || at[wanted.size()] == '\0'));
     if (!offered) return {};
+    // Only where OpenGL draws on the processor: there showing a whole picture costs as much as
+    // drawing it, and no display refresh is kept in step with. A graphics card shows a whole
+    // picture for next to nothing and in step with the display, so it keeps its swaps.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kRendererName = 0x1F01;
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kRendererName)) : nullptr;
+    if (!name || !(std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast")))
+        return {};
     const ::Window drawable = wm.info.x11.window;
     return [display, drawable, copy, query](const SDL_Rect& part) {
         // Within the window as the server has it now: a part beyond it is an error that ends

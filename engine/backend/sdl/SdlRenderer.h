@@ -12,10 +12,10 @@
 // they are) is drawn again, clipped, over the picture kept from the frame before. Outside that
 // rectangle the same draws land in the same order as last time, so the picture is the one a
 // whole redraw would give. The picture is kept in the window's own back buffer where the window
-// can be shown a part at a time (OpenGL under X with GLX_MESA_copy_sub_buffer: the buffer is
-// never swapped, so it keeps its pixels, and only the damage is copied to the window; no
-// present waits for the display then), else in a target texture copied whole to the window
-// before each present. A new frame size, a new clear colour or a lost picture draws the whole
+// can be shown a part at a time (OpenGL drawn by Mesa's software rasteriser under X with
+// GLX_MESA_copy_sub_buffer: the buffer is never swapped, so it keeps its pixels, and only the
+// damage is copied to the window; no present waits for the display then), else in a target
+// texture copied whole to the window before each present. A new frame size, a new clear colour or a lost picture draws the whole
 // frame; so does a renderer with neither.
 #pragma once
 
