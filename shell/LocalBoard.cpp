@@ -23,12 +23,17 @@ std::string levelCaption(int level) {
     return format;
 }
 
-// Centred at (x, y), narrowed to `maxWidth` when it is wider: the sets' names are long in Thai.
+// Centred at (x, y), made smaller to `maxWidth` when it is wider (the sets' names are long in Thai
+// and Vietnamese); shrunk whole, so the letters keep their shape.
 engine::Label* place(engine::Node* parent, engine::Label* label, float x, float y, const char* name,
                      float maxWidth = 1e9f) {
     if (!label) return nullptr;
     const float width = label->getContentSize().width * label->getScaleX();
-    if (width > maxWidth) label->setScaleX(label->getScaleX() * maxWidth / width);
+    if (width > maxWidth) {
+        const float shrink = maxWidth / width;
+        label->setScaleX(label->getScaleX() * shrink);
+        label->setScaleY(label->getScaleY() * shrink);
+    }
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setPosition(x, y);
     label->setName(name);

@@ -45,7 +45,8 @@ bool PausePanel::initWith(bool inRun, const PlayerComfort& comfort) {
 
     const engine::Size size = engine::Director::getInstance()->getVisibleSize();
     setContentSize(size);
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 170), size.width, size.height));
+    // Dark enough that the frozen screen's own title and focus frame do not read through the rows.
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 215), size.width, size.height));
     const float top = size.height / 2 + (choices_.size() * (kRowHeight + kRowGap)) / 2;
     if (engine::Label* title = LO_createLabel(text("txtPaused"), 70, 0.2f, engine::Color3B(255, 64, 0), 255)) {
         title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

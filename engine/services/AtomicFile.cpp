@@ -1,12 +1,15 @@
 #include "engine/services/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace engine {
@@ -55,6 +58,27 @@ bool syncFolderOf(const std::string& path) {
     return ok;
 }
 
+// A writer that died mid-save (a crash, a power cut) left its temporary beside PATH: once a
+// save of PATH has landed, the temporaries of writers no longer running are of no use to anyone.
+// A live writer's, another game's on the same folder, is never touched.
+void removeDeadWritersTemporaries(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '-' || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        atomicFileCalls().unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 bool replaceFileAtomically(const std::string& path, const std::string& contents, const char** failedStep) {
@@ -81,7 +105,9 @@ bool replaceFileAtomically(const std::string& path, const std::string& contents,
         errno = cause;
         return failed(ok ? "rename" : "write");
     }
-    return syncFolderOf(path) || failed("sync folder");
+    if (!syncFolderOf(path)) return failed("sync folder");
+    removeDeadWritersTemporaries(path);
+    return true;
 }
 
 }  // namespace engine

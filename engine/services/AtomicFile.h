@@ -5,7 +5,7 @@
 // temporary, so a reader finds one of them whole, and the last rename stands. A write that
 // fails (a full disk, a file-size limit) removes the temporary and leaves the old file. What
 // stands at PATH and is no regular file (a device, a pipe, a folder, a link to one) is never
-// replaced.
+// replaced. A temporary left by a writer that died mid-save goes with the next save that lands.
 #pragma once
 
 #include <sys/types.h>

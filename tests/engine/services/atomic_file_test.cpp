@@ -72,6 +72,35 @@ TEST(AtomicFile, TwoWritersNeverLeaveAnEmptyOrTornFile) {
     EXPECT_EQ(entries, 1);
 }
 
+// A writer killed between its write and its rename leaves its temporary; the next save that lands
+// sweeps it away, but never the temporary of a writer still running, nor any other file.
+TEST(AtomicFile, ASaveSweepsAwayWhatDeadWritersLeft) {
+    TempFolder folder;
+    const std::string path = folder.file("UserDefault.xml");
+    auto leaveTemporaryOf = [&](pid_t pid) {
+        const std::string temporary = path + ".tmp-" + std::to_string(pid) + "-0";
+        std::ofstream(temporary) << "half a save";
+        return temporary;
+    };
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);   // reaped: no such process any more
+    const std::string deadTemporary = leaveTemporaryOf(dead);
+    const std::string liveTemporary = leaveTemporaryOf(::getppid());
+    const std::string otherFile = folder.file("Other.xml.tmp-" + std::to_string(dead) + "-0");
+    std::ofstream(otherFile) << "not ours";
+    const std::string oddName = path + ".tmp-notapid";
+    std::ofstream(oddName) << "not ours either";
+
+    ASSERT_TRUE(engine::replaceFileAtomically(path, contentsOf(1)));
+    EXPECT_FALSE(std::filesystem::exists(deadTemporary));
+    EXPECT_TRUE(std::filesystem::exists(liveTemporary));
+    EXPECT_TRUE(std::filesystem::exists(otherFile));
+    EXPECT_TRUE(std::filesystem::exists(oddName));
+    EXPECT_EQ(readFile(path), contentsOf(1));
+}
+
 // Only a file is replaced: what stands there and is none stays, and nothing is left beside it.
 TEST(AtomicFile, WhatIsNoRegularFileIsNeverReplaced) {
     TempFolder folder;
