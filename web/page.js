@@ -9,8 +9,8 @@
 
 Module.canvas = document.getElementById('canvas');
 
-// No Module.setStatus: the loading screen is the page's own (index.html), and with one the game
-// would start a timer later.
+// No Module.setStatus: the loading screen is the page's own (index.html), and with one set the
+// game's script waits a timer before it starts the game.
 
 // `timeoutMs`: a write that has neither finished nor failed by then counts as failed (a storage
 // error can leave it hanging for good).
