@@ -30,19 +30,22 @@ double FramePacer::nextFrameAt(double frameStart, bool drawn, double dueIn) cons
     return std::max(earliestAfter(frameStart, drawn), frameStart + dueIn);
 }
 
-void FramePacer::wait(double frameStart, bool drawn, double dueIn, const std::function<void(const SDL_Event&)>& handle,
+bool FramePacer::wait(double frameStart, bool drawn, double dueIn, const std::function<void(const SDL_Event&)>& handle,
                       const std::function<bool()>& stop) const {
     double until = nextFrameAt(frameStart, drawn, dueIn);
+    const double earliest = earliestAfter(frameStart, drawn);
     while (!stop()) {
         const double left = until - now();
-        if (left <= 0) return;
-        SDL_Event event;
+        if (left <= 0) return false;
         // Whole milliseconds, rounded up: a wake a little late, never a spin of early ones.
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(left * 1000)))) {
-            handle(event);
-            until = std::min(until, earliestAfter(frameStart, drawn));
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000)))) {
+            if (now() >= earliest) return true;
+            SDL_Event event;
+            while (!stop() && SDL_PollEvent(&event)) handle(event);
+            until = std::min(until, earliest);
         }
     }
+    return false;
 }
 
 }  // namespace desktop

@@ -30,10 +30,13 @@ public:
     // The earliest a frame may follow one that began at `frameStart`, input or not.
     double earliestAfter(double frameStart, bool drawn) const;
 
-    // Waits until the frame after the one that began at `frameStart` is due, giving every event
-    // that comes meanwhile to `handle`; an event brings the frame forward to the earliest.
-    // `stop` ends the wait at once (the window closed or went to the background).
-    void wait(double frameStart, bool drawn, double dueIn, const std::function<void(const SDL_Event&)>& handle,
+    // Waits until the frame after the one that began at `frameStart` is due. An event that comes
+    // before the earliest the next frame may start goes to `handle` at once and brings the frame
+    // forward to that earliest; one that comes later ends the wait and stays queued, and the
+    // answer is true: the steps owed by then are to be made first, so the input lands in the
+    // step it would with a frame every step. `stop` ends the wait at once (the window closed or
+    // went to the background).
+    bool wait(double frameStart, bool drawn, double dueIn, const std::function<void(const SDL_Event&)>& handle,
               const std::function<bool()>& stop) const;
 
 private:

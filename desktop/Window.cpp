@@ -141,17 +141,21 @@ public:
                 SDL_WaitEventTimeout(nullptr, 100);
                 continue;
             }
-            const double frameStart = FramePacer::now();
-            const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
-            frame();
-            engine::Director* director = engine::Director::getInstance();
-            if (!director->isAnimating()) {
-                SDL_WaitEventTimeout(nullptr, 50);   // nothing is drawn: do not spin
-                continue;
+            // Input that ends a sleep once steps are owed waits until a frame has made them, as
+            // it would with a frame every step.
+            for (bool stepsFirst = true; stepsFirst;) {
+                const double frameStart = FramePacer::now();
+                const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
+                frame();
+                engine::Director* director = engine::Director::getInstance();
+                if (!director->isAnimating()) {
+                    SDL_WaitEventTimeout(nullptr, 50);   // nothing is drawn: do not spin
+                    break;
+                }
+                stepsFirst = pacer_.wait(frameStart, director->getDrawnFrames() != drawnBefore,
+                                         director->secondsUntilDue(), [this](const SDL_Event& event) { handle(event); },
+                                         [this] { return !running_ || background_; });
             }
-            pacer_.wait(frameStart, director->getDrawnFrames() != drawnBefore, director->secondsUntilDue(),
-                        [this](const SDL_Event& event) { handle(event); },
-                        [this] { return !running_ || background_; });
         }
         settings_.fullscreen = isFullscreen(window_);
         settings_.muted = engine::AudioEngine::getInstance()->isMuted();
@@ -178,6 +182,12 @@ private:
         switch (event.type) {
             case SDL_QUIT: close(); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The picture kept between frames is gone: the next frame draws it whole.
+                if (auto* kept = dynamic_cast<engine::SdlRenderer*>(&renderer_)) kept->forgetPicture();
+                engine::Director::notePictureChanged();
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (!windowKeyEvent(event.key)) input_.handle(event, renderer_.frameWidth(), renderer_.frameHeight());
@@ -228,7 +238,8 @@ private:
                 rememberPlace();
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
-                // The window lost its picture: the next frame draws it whatever changed.
+                // The window lost its picture: the next frame draws and shows it whole.
+                if (auto* kept = dynamic_cast<engine::SdlRenderer*>(&renderer_)) kept->forgetPicture();
                 engine::Director::notePictureChanged();
                 if (background_) engine::Director::getInstance()->drawScene();
                 break;
@@ -368,9 +379,12 @@ int playInWindow(const Options& options, std::ofstream& recording) {
         std::fprintf(stderr, "tavomi: no display to open a window on (%s); run with --headless\n", SDL_GetError());
         return 1;
     }
-    std::unique_ptr<engine::Renderer> renderer = engine::SdlRenderer::createForWindow(window);
-    // Vsync may be refused (SDL_RENDER_VSYNC=0, a driver without it): then we pace the frames.
-    const bool vsynced = renderer && FramePacer::vsyncGranted(SDL_GetRenderer(window));
+    std::unique_ptr<engine::SdlRenderer> accelerated = engine::SdlRenderer::createForWindow(window);
+    if (accelerated) accelerated->setDrawOnlyDamage(!options.drawEveryFrame);
+    // Vsync may be refused (SDL_RENDER_VSYNC=0, a driver without it), and frames shown a part at
+    // a time never wait for it: then we pace the frames.
+    const bool vsynced = accelerated && FramePacer::vsyncGranted(SDL_GetRenderer(window)) && !accelerated->showsParts();
+    std::unique_ptr<engine::Renderer> renderer = std::move(accelerated);
     if (!renderer) {
         if (SDL_Renderer* presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) {
             int w = 0, h = 0;

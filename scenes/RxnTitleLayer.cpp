@@ -133,7 +133,7 @@ bool RxnTitleLayer::init() {
         textRoll->setAnchorPoint(engine::Vec2(0.5f, 0));
     }
 
-    scheduleUpdate();
+    scheduleUnseenUpdate();   // it only moves the random sequence on
     ObjCalls::AdsBannerVisibled(false);
     setKeyboardEnabled(true);
     return true;

@@ -46,7 +46,8 @@ struct Page {
     std::unique_ptr<shell::Launcher> launcher;
     std::unique_ptr<shell::SdlInput> input;
     shell::Gamepads gamepads;
-    web::LateMusic* music = nullptr;   // owned by the audio engine; null without sound
+    bool soundOpened = false;
+    web::LateMusic* music = nullptr;   // owned by the audio engine; null without sound (or before it opens)
     web::SaveWatch saves{kSaveDir};
     double firstFrameMs = 0;
 };
@@ -77,6 +78,15 @@ int takePadEvent(void* data, SDL_Event* event) {
     }) ? 0 : 1;
 }
 
+void openSound(Page& page) {
+    page.soundOpened = true;
+    if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open()) {
+        auto music = std::make_unique<web::LateMusic>(std::move(audio));
+        page.music = music.get();
+        engine::AudioEngine::getInstance()->setBackend(std::move(music));
+    }
+}
+
 void animationFrame() {
     Page& page = *g_page;
     SDL_Event event;
@@ -86,6 +96,10 @@ void animationFrame() {
         else
             page.input->handle(event, page.renderer->frameWidth(), page.renderer->frameHeight());
     }
+    // The sound opens in the frame after the first, once that is on screen: the browser takes a
+    // while to start its sound, nothing sounds before the first touch anyway, and the game asks for
+    // no sound before its first frame.
+    if (page.firstFrameMs != 0 && !page.soundOpened) openSound(page);
     page.launcher->runFrame();
     if (page.firstFrameMs == 0 && engine::Director::getInstance()->getTotalFrames() > 0)
         page.firstFrameMs = emscripten_get_now();
@@ -196,18 +210,20 @@ int main() {
         return 1;
     }
     auto* page = new Page();   // lives as long as the page
+    // A GL window from the start, of the GL SDL's renderer asks for: made without it, the window
+    // would be made anew for the renderer, and every canvas resize on the way remakes the buffers
+    // of the WebGL context the page made early (index.html). No depth buffer: the game is flat.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     // The page's style sizes the canvas; SDL follows it, in device pixels.
     page->window = SDL_CreateWindow("Tavomi", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 405, 720,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
     if (page->window) page->renderer = createRenderer(page->window, page->rendererName);
     if (!page->renderer) {
         std::fprintf(stderr, "tavomi: cannot draw in the page (%s)\n", SDL_GetError());
         return 1;
-    }
-    if (std::unique_ptr<engine::SdlAudio> audio = engine::SdlAudio::open()) {
-        auto music = std::make_unique<web::LateMusic>(std::move(audio));
-        page->music = music.get();
-        engine::AudioEngine::getInstance()->setBackend(std::move(music));
     }
     engine::installSdlMedia(page->engine);   // no system fonts: a page may read none
 

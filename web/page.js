@@ -9,12 +9,8 @@
 
 Module.canvas = document.getElementById('canvas');
 
-Module.setStatus = function (text) {
-  var status = document.getElementById('status');
-  if (!status) return;
-  status.textContent = text;
-  status.hidden = !text;
-};
+// No Module.setStatus: the loading screen is the page's own (index.html), and with one set the
+// game's script waits a timer before it starts the game.
 
 // `timeoutMs`: a write that has neither finished nor failed by then counts as failed (a storage
 // error can leave it hanging for good).
@@ -111,11 +107,12 @@ function afterFirstFrame(then) {
 }
 
 afterFirstFrame(function () {
-  if ('serviceWorker' in navigator) {
+  Promise.resolve(Module.keepFiles && Module.keepFiles()).then(function () {
+    if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').catch(function (error) {
       console.error('tavomi: no offline play (' + error + ')');
     });
-  }
+  });
   if (navigator.storage && navigator.storage.persist) {
     navigator.storage.persist().then(function (kept) { Module.page.persist = kept; },
                                      function () { Module.page.persist = false; });

@@ -1,7 +1,8 @@
 // The page's service worker: the game starts and plays with no network after the first visit.
 //
 // Each build is one cache, "tavomi-<version>", filled only with files whose SHA-256 matches that
-// build's version.json, and used only once it is complete. A start (a navigation) takes the
+// build's version.json (here and by the page, which takes what it finds there unchecked), and
+// used for a start only once it is complete. A start (a navigation) takes the
 // newest complete build; the page then asks for every file with ?v=<version>, and that one build
 // answers all of them, so the files of two builds never meet. A newer build is fetched in the
 // background while the game runs and waits for the next start.
@@ -14,7 +15,7 @@ const here = (name) => new URL(name, self.registration.scope).href;
 const cacheName = (version) => kPrefix + version;
 
 async function pointer(name) {
-  const found = await (await caches.open(kMeta)).match(here(`meta/${name}`));
+  const found = await caches.match(here(`meta/${name}`), { cacheName: kMeta });
   return found ? found.text() : null;
 }
 
@@ -72,12 +73,11 @@ async function dropOthers() {
 
 // A start: the waiting build, complete by now, becomes the one that runs.
 async function start() {
-  const next = await pointer('next');
-  if (next) {
-    await setPointer('current', next);
-    await setPointer('next', null);
-  }
-  return pointer('current');
+  const [current, next] = await Promise.all([pointer('current'), pointer('next')]);
+  if (!next) return current;
+  await setPointer('current', next);
+  await setPointer('next', null);
+  return next;
 }
 
 self.addEventListener('install', (event) => {
@@ -90,7 +90,7 @@ self.addEventListener('activate', (event) => {
 
 async function fromCache(version, url) {
   if (!version) return null;
-  return (await caches.open(cacheName(version))).match(url, { ignoreSearch: true });
+  return caches.match(url, { cacheName: cacheName(version), ignoreSearch: true });
 }
 
 async function answer(event) {

@@ -43,6 +43,10 @@ public:
     virtual void step(float dt);
     // Applies progress t (0..1). The base does nothing.
     virtual void update(float t);
+    // Game seconds from now that this started action surely spends changing nothing and
+    // calling nothing (a delay waiting out its time): a window may sleep through them. 0 when
+    // it may act in the next step.
+    virtual double quietFor() const { return 0; }
 
     Node* getTarget() const { return target_; }
     // The node it was run on (kept after stop, for the action manager).

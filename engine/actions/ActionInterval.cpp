@@ -1,5 +1,6 @@
 #include "engine/actions/ActionInterval.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/Node.h"
@@ -180,6 +181,8 @@ void TintTo::update(float t) {
 
 DelayTime* DelayTime::create(float duration) { return createWithInit<DelayTime>(duration); }
 
+double DelayTime::quietFor() const { return done_ ? 0 : std::max(0.0, duration_ - elapsed_); }
+
 // --- Sequence ---
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
@@ -245,6 +248,11 @@ double Sequence::advance(double dt) {
     return left;
 }
 
+// Only the action under way is asked: the next one may act the moment it is reached.
+double Sequence::quietFor() const {
+    return done_ || !currentStarted_ || current_ >= actions_.size() ? 0 : actions_[current_]->quietFor();
+}
+
 // --- Repeat ---
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
@@ -300,6 +308,8 @@ double Repeat::advance(double dt) {
     }
 }
 
+double Repeat::quietFor() const { return done_ || !innerStarted_ ? 0 : inner_->quietFor(); }
+
 // --- RepeatForever ---
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
@@ -343,5 +353,7 @@ void RepeatForever::step(float dt) {
         if (before - left < kTimeSlack) return;
     }
 }
+
+double RepeatForever::quietFor() const { return innerStarted_ ? inner_->quietFor() : 0; }
 
 }  // namespace engine

@@ -106,6 +106,7 @@ class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
     bool init(float duration) { return initWithDuration(duration); }
+    double quietFor() const override;
 };
 
 // Runs its actions one after another; its duration is their sum.
@@ -126,6 +127,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     double advance(double dt) override;
+    double quietFor() const override;
 
 private:
     std::vector<FiniteTimeAction*> actions_;  // retained
@@ -143,6 +145,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     double advance(double dt) override;
+    double quietFor() const override;
     unsigned getTimesDone() const { return timesDone_; }
     FiniteTimeAction* getInnerAction() const { return inner_; }
 
@@ -164,6 +167,7 @@ public:
     void stop() override;
     bool isDone() const override { return false; }
     void step(float dt) override;
+    double quietFor() const override;
     FiniteTimeAction* getInnerAction() const { return inner_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/actions/Action.h"
 #include "engine/scene/Node.h"
@@ -85,9 +86,13 @@ void ActionManager::forgetTarget(const Node* target) {
     paused_.erase(target);
 }
 
-bool ActionManager::hasRunningActions() const {
-    return std::any_of(actions_.begin(), actions_.end(),
-                       [this](const Action* action) { return !isTargetPaused(action->originalTarget_); });
+double ActionManager::timeUntilBusy() const {
+    double quiet = std::numeric_limits<double>::infinity();
+    for (const Action* action : actions_) {
+        if (isTargetPaused(action->originalTarget_)) continue;
+        quiet = std::min(quiet, action->started_ ? action->quietFor() : 0.0);
+    }
+    return quiet;
 }
 
 void ActionManager::update(float dt) {

@@ -43,8 +43,10 @@ public:
     // Drops the node's actions and its paused state (the node is going away).
     void forgetTarget(const Node* target);
 
-    // True when an action of a target not paused takes part in the next step.
-    bool hasRunningActions() const;
+    // Game seconds during which no action of a target not paused surely changes or calls
+    // anything: 0 when one may in the next step (one not started yet, a move, a fade),
+    // infinity when none runs.
+    double timeUntilBusy() const;
 
     // One step of game time. An action changes the picture through the node's setters, so a
     // delay, or a move that has arrived, draws nothing.

@@ -239,12 +239,9 @@ double Director::secondsUntilDue() const {
     const double longest = kIdleStepLimit * interval - accumulator_;
     if (!animating_ || paused_) return longest;
     if (pictureChanged_ || frameSizeChanged() || scheduler_->hasFunctionsForMainThread()) return 0;
-    double steps = 1;
-    if (!actionManager_->hasRunningActions()) {
-        // A timer fires in the first step that brings its time up to due.
-        const double due = scheduler_->timeUntilDue(actionManager_);
-        steps = std::max(1.0, std::ceil((due - kTimeSlack) / interval));
-    }
+    // A timer fires, and a delay ends, in the first step that brings its time up to due.
+    const double due = std::min(actionManager_->timeUntilBusy(), scheduler_->timeUntilDue(actionManager_));
+    const double steps = std::max(1.0, std::ceil((due - kTimeSlack) / interval));
     return std::max(0.0, std::min(steps * interval - accumulator_, longest));
 }
 

@@ -103,8 +103,9 @@ public:
     void setDrawOnlyChanges(bool only) { drawOnlyChanges_ = only; }
     bool isDrawOnlyChanges() const { return drawOnlyChanges_; }
     // Real seconds from the last frame until a frame has something to do: 0 when the picture
-    // changed or a function waits for the main thread, one step when an update or an action
-    // runs every step, else until the step that fires the next timer. Never more than
+    // changed or a function waits for the main thread, one step when an update (not an unseen
+    // one) or an action acts every step, else until the step that fires the next timer or ends
+    // the delay under way. Never more than
     // kIdleStepLimit steps, so the steps owed after the wait stay fixed steps, far from the
     // catch-up limit: a frame run after this wait makes the same steps as frames every interval.
     double secondsUntilDue() const;

@@ -20,6 +20,7 @@ struct Scheduler::Entry {
     double elapsed = 0;
     // Updates only.
     int priority = 0;
+    bool unseen = false;
 
     bool removed = false;
     bool fresh = false;  // scheduled during the current step: waits for the next one
@@ -80,7 +81,7 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
     return findTimer(key, target) != nullptr;
 }
 
-void Scheduler::scheduleUpdate(void* target, int priority, bool paused, const SchedulerFunc& update) {
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, const SchedulerFunc& update, bool unseen) {
     if (!update) return;
     unscheduleUpdate(target);
     notePaused(target, paused);
@@ -88,6 +89,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, const Sc
     entry->target = target;
     entry->callback = update;
     entry->priority = priority;
+    entry->unseen = unseen;
     entry->fresh = updating_;
     auto at = std::upper_bound(updates_.begin(), updates_.end(), priority,
                                [](int p, const EntryPtr& e) { return p < e->priority; });
@@ -169,7 +171,7 @@ void Scheduler::update(float dt) {
 
 double Scheduler::timeUntilDue(const void* except) const {
     for (const EntryPtr& entry : updates_)
-        if (entry->target != except && !isTargetPaused(entry->target)) return 0;
+        if (entry->target != except && !entry->unseen && !isTargetPaused(entry->target)) return 0;
     double soonest = std::numeric_limits<double>::infinity();
     for (const EntryPtr& timer : timers_) {
         if (isTargetPaused(timer->target)) continue;

@@ -52,8 +52,9 @@ public:
     bool isScheduled(const std::string& key, const void* target) const;
 
     // Per-step updates: `update(dt)` once per step. One per target; scheduling again replaces
-    // the function and priority.
-    void scheduleUpdate(void* target, int priority, bool paused, const SchedulerFunc& update);
+    // the function and priority. An `unseen` update promises to change nothing on screen: a
+    // window with nothing else due may sleep through its steps and make them when it wakes.
+    void scheduleUpdate(void* target, int priority, bool paused, const SchedulerFunc& update, bool unseen = false);
     void unscheduleUpdate(void* target);
     bool isUpdateScheduled(const void* target) const;
 
@@ -71,7 +72,8 @@ public:
     // One fixed step of game time.
     void update(float dt);
     // Game time until a callback of a target not paused is next due: 0 when a per-step update
-    // other than `except`'s is scheduled, infinity when nothing is. Idle frames wait this long.
+    // other than `except`'s and not unseen is scheduled, infinity when nothing is. Idle frames
+    // wait this long.
     double timeUntilDue(const void* except = nullptr) const;
 
     // Thread-safe: queues `fn` to run on the main thread at the start of the next frame (the

@@ -395,6 +395,10 @@ void Node::scheduleUpdateWithPriority(int priority) {
     getScheduler()->scheduleUpdate(this, priority, !running_, [this](float dt) { update(dt); });
 }
 
+void Node::scheduleUnseenUpdate() {
+    getScheduler()->scheduleUpdate(this, 0, !running_, [this](float dt) { update(dt); }, true);
+}
+
 void Node::unscheduleUpdate() { getScheduler()->unscheduleUpdate(this); }
 
 void Node::update(float) {}

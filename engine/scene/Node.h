@@ -217,6 +217,8 @@ public:
     // update(dt) once per fixed step from the next step on, priority 0.
     void scheduleUpdate();
     void scheduleUpdateWithPriority(int priority);
+    // The same, for an update that changes nothing on screen (see Scheduler::scheduleUpdate).
+    void scheduleUnseenUpdate();
     void unscheduleUpdate();
     virtual void update(float dt);
     void schedule(const SchedulerFunc& callback, float interval, const std::string& key);

@@ -40,15 +40,26 @@ protected:
     }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 
-    // Seconds the wait after an idle frame took, with `dueIn`; events handled in `events`.
+    // Seconds the wait after an idle frame took, with `dueIn`; events handled in `events`,
+    // whether it asked for the owed steps first in `stepsFirst`.
     double idleWait(double dueIn) {
         FramePacer pacer(true, kPeriod, kStep);
         const double start = FramePacer::now();
-        pacer.wait(start, false, dueIn, [this](const SDL_Event& e) { events += e.type == SDL_USEREVENT; },
-                   [] { return false; });
+        stepsFirst = pacer.wait(start, false, dueIn, [this](const SDL_Event& e) { events += e.type == SDL_USEREVENT; },
+                                [] { return false; });
         return FramePacer::now() - start;
     }
+    // An input from another thread, `ms` after now.
+    static std::thread inputAfter(int ms) {
+        return std::thread([ms] {
+            SDL_Delay(ms);
+            SDL_Event event{};
+            event.type = SDL_USEREVENT;
+            SDL_PushEvent(&event);
+        });
+    }
     int events = 0;
+    bool stepsFirst = false;
 };
 
 TEST_F(FramePacerWait, AnIdleWindowWakesForATimerAtItsTime) {
@@ -58,18 +69,34 @@ TEST_F(FramePacerWait, AnIdleWindowWakesForATimerAtItsTime) {
     EXPECT_EQ(events, 0);
 }
 
-TEST_F(FramePacerWait, InputWakesItAtOnce) {
-    std::thread input([] {
-        SDL_Delay(50);
-        SDL_Event event{};
-        event.type = SDL_USEREVENT;
-        SDL_PushEvent(&event);
-    });
+// Steps are owed 50 ms into the sleep: the input waits in the queue for the frame that makes them.
+TEST_F(FramePacerWait, InputWakesItAtOnceAndWaitsForTheStepsOwed) {
+    std::thread input = inputAfter(50);
     const double waited = idleWait(2.0);
     input.join();
-    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(stepsFirst);
+    EXPECT_EQ(events, 0) << "handled before the steps owed";
     EXPECT_GE(waited, 0.05);
     EXPECT_LT(waited, 0.5) << "the input did not end a sleep of 2 s";
+    SDL_Event event;
+    ASSERT_TRUE(SDL_PollEvent(&event));
+    EXPECT_EQ(event.type, SDL_USEREVENT);
+}
+
+// Within the first step no step is owed: the input is the next step's, handled at once, and the
+// frame comes a step after the last, not sooner.
+TEST_F(FramePacerWait, InputWithinAStepIsHandledAtOnceAndTheFrameKeepsItsStep) {
+    FramePacer pacer(true, kPeriod, 0.2);
+    std::thread input = inputAfter(20);
+    const double start = FramePacer::now();
+    const bool stepsOwed = pacer.wait(start, false, 2.0, [this](const SDL_Event& e) { events += e.type == SDL_USEREVENT; },
+                                      [] { return false; });
+    const double waited = FramePacer::now() - start;
+    input.join();
+    EXPECT_FALSE(stepsOwed);
+    EXPECT_EQ(events, 1);
+    EXPECT_GE(waited, 0.2);
+    EXPECT_LT(waited, 0.3);
 }
 
 TEST_F(FramePacerWait, AStopEndsTheWait) {

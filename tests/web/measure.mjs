@@ -68,8 +68,10 @@ async function browserTurn(server) {
     out.cold = await firstFrameMs(page);
     out.before = server.sent.log.filter((e) => e.at <= navigated + out.cold).reduce((sum, e) => sum + e.bytes, 0);
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-    // The service worker has the whole build once it names it current.
+    // The service worker has the whole build once it is active and names it current.
     await until(() => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (!registration || !registration.active) return false;
       const meta = await caches.open('tavomi-meta');
       const current = await meta.match(new URL('meta/current', location.href).href);
       return current && (await current.text()) === Module.build.version;

@@ -200,6 +200,27 @@ TEST_F(StillFrames, ATimerInTheFutureIsDueAtItsStepNotBefore) {
     EXPECT_EQ(fired, 1) << "a frame after the wait fires it";
 }
 
+// The title's credits line: a fade, a long delay, a fade back, again and again. Its delay is
+// slept through, and the frame after the wait makes the delay's last step, not one more.
+TEST_F(StillFrames, ADelayUnderWayIsDueAtTheStepThatEndsIt) {
+    const float fade = float(3 * kStep);
+    p.label->runAction(Repeat::create(Sequence::create(FadeTo::create(fade, 100), DelayTime::create(0.1f),
+                                                       FadeTo::create(fade, 255), nullptr),
+                                      3));
+    p.sprite->scheduleUnseenUpdate();   // moves nothing on screen: no reason to wake
+    EXPECT_NEAR(director()->secondsUntilDue(), 0, kStep) << "the fade is not started yet";
+    EXPECT_EQ(drawnIn(3), 3u);
+    ASSERT_EQ(p.label->getOpacity(), 100);
+    const double wait = director()->secondsUntilDue();
+    EXPECT_NEAR(wait, 0.1, kStep) << "the delay's time";
+    const uint64_t before = drawn();
+    frame(wait);
+    EXPECT_EQ(p.label->getOpacity(), 100) << "a step too many: the fade back has moved already";
+    EXPECT_EQ(drawn(), before);
+    EXPECT_EQ(drawnIn(1), 1u);
+    EXPECT_GT(p.label->getOpacity(), 100) << "a step too few: the delay was still under way";
+}
+
 struct DueCase {
     const char* name;
     std::function<void(Picture&, void* target)> make;
@@ -223,6 +244,7 @@ const DueCase kDue[] = {
     {"a function for the main thread",
      [](Picture&, void*) { Director::getInstance()->getScheduler()->performFunctionInMainThread([] {}); }, 0},
     {"a per-step update", [](Picture& p, void*) { p.sprite->scheduleUpdate(); }, 1},
+    {"an unseen per-step update", [](Picture& p, void*) { p.sprite->scheduleUnseenUpdate(); }, Director::kIdleStepLimit},
     {"a running action", [](Picture& p, void*) { p.sprite->runAction(DelayTime::create(1)); }, 1},
     {"a timer every step",
      [](Picture&, void* t) { Director::getInstance()->getScheduler()->schedule([](float) {}, t, 0, false, "each"); }, 1},
