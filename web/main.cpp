@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backend/sdl/SdlAudio.h"
@@ -22,9 +23,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/ObjCalls.h"
+#include "shell/GameControl.h"
 #include "shell/Gamepads.h"
 #include "shell/Launcher.h"
 #include "shell/SceneDump.h"
+#include "shell/Script.h"
 #include "shell/SdlInput.h"
 #include "web/CanvasRenderer.h"
 #include "web/LateMusic.h"
@@ -165,6 +168,19 @@ EMSCRIPTEN_KEEPALIVE int tavomi_in_run() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene || scene->getChildrenCount() != 1) return 0;
     return shell::className(*scene->getChildren()[0]) == "RxnPlayLayer" ? 1 : 0;
+}
+
+// A shortcut line of the headless launcher's script, `go SCENE` or `set FIELD [INDEX] VALUE`, as
+// its tests reach a scene on both sides alike: 1 when done, 0 for any other line or a refused one.
+EMSCRIPTEN_KEEPALIVE int tavomi_shortcut(const char* line) {
+    std::optional<shell::ScriptError> error;
+    const std::optional<shell::Command> command = shell::parseCommand(line, 1, error);
+    if (!command) return 0;
+    std::string refused;
+    if (command->op == shell::Op::Go) return shell::goToScene(command->text) ? 1 : 0;
+    if (command->op == shell::Op::Set)
+        return shell::setGameField(command->text, static_cast<int>(command->a), static_cast<int>(command->b), refused) ? 1 : 0;
+    return 0;
 }
 
 // Seconds taken by `steps` frames of one fixed step each, made as the headless launcher's
