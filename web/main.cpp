@@ -40,6 +40,9 @@ constexpr const char* kDataDir = "/data";
 constexpr const char* kSaveDir = "/save";
 
 EM_JS(void, persistSaves, (), { Module.persistSaves(); });
+// The page's address ends in ?draw-every-frame: every frame drawn, changed or not (to compare
+// against, as the desktop's --draw-every-frame).
+EM_JS(int, askedToDrawEveryFrame, (), { return new URLSearchParams(location.search).has('draw-every-frame') ? 1 : 0; });
 
 struct Page {
     engine::EngineContext engine;   // the engine's services, for as long as the page
@@ -230,6 +233,7 @@ int main() {
     shell::Options options;
     options.dataDir = kDataDir;
     options.userDir = kSaveDir;
+    options.drawEveryFrame = askedToDrawEveryFrame() != 0;
     page->launcher = std::make_unique<shell::Launcher>(options);
     page->launcher->boot(page->renderer->frameWidth(), page->renderer->frameHeight(), page->renderer.get());
     page->input = std::make_unique<shell::SdlInput>(*page->launcher, page->window);

@@ -9,7 +9,11 @@
 //    frame drawn, no screenshot written), from its start;
 //  - steps, browser against native, both made as the headless launcher's `step` command makes
 //    them (a clock moved by hand, nothing drawn): on the title, and in a run of level 1 from its
-//    first prompt; each over enough steps that the browser's clock (0.1 ms) is far below them.
+//    first prompt; each over enough steps that the browser's clock (0.1 ms) is far below them,
+//    the median of a few runs in each turn;
+//  - a still title: the page's main-thread busy time per second (the browser's own task
+//    duration over a wall time), against the same page told to draw every frame
+//    (?draw-every-frame), in turns.
 // Prints the table; asserts nothing. Run: node tests/web/measure.mjs (with --rows, the rows as
 // scripts/bench.sh gathers them instead: table-row, figure, ours, baseline, ratio, goal, met).
 import { spawn } from 'node:child_process';
@@ -18,11 +22,11 @@ import path from 'node:path';
 import readline from 'node:readline';
 
 import {
-  NativeGame, centreOf, designToPage, launchBrowser, layerOf, nativeData, nativeLauncher, pageDir, serve, until,
+  NativeGame, centreOf, designToPage, launchBrowser, layerOf, nativeData, nativeLauncher, pageDir, serve, sleep, until,
   visibleButtons,
 } from './support.mjs';
 
-const kLoads = 5, kSteps = 60000, kPlaySteps = 1000;
+const kLoads = 5, kSteps = 60000, kPlaySteps = 1000, kStepRuns = 3, kIdleSeconds = 5;
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -45,6 +49,18 @@ async function intoRun(dump, tap) {
     return play.class === 'RxnPlayLayer' && play.children.some((n) => /^key_x/.test(n.frame || ''));
   }, 20000, 'the first prompt');
 }
+
+const titleShown = (page) => page.evaluate(() => {
+  const d = Module.tavomi.dump();
+  return d.children.length === 1 && d.children[0].class === 'RxnTitleLayer';
+});
+// The median of `runs` answers of `measure`, one after the other.
+async function medianOf(runs, measure) {
+  const values = [];
+  for (let i = 0; i < runs; ++i) values.push(await measure());
+  return median(values);
+}
+const pageSteps = (page, steps) => medianOf(kStepRuns, () => page.evaluate((n) => Module.tavomi.timeSteps(n), steps));
 
 const started = (page) => page.evaluate(() => !!(window.Module && Module.calledRun && Module.tavomi.stats().frames > 0));
 const firstFrameMs = (page) => page.evaluate(() => Module.tavomi.stats().firstFrameMs);
@@ -92,11 +108,8 @@ async function browserTurn(server) {
     await page.goto(server.url);
     await until(() => started(page), 20000, 'the first frame');
     out.loopback = await firstFrameMs(page);
-    await until(() => page.evaluate(() => {
-      const d = Module.tavomi.dump();
-      return d.children.length === 1 && d.children[0].class === 'RxnTitleLayer';
-    }), 10000, 'the title');
-    out.step = await page.evaluate((n) => Module.tavomi.timeSteps(n), kSteps) / kSteps;
+    await until(() => titleShown(page), 10000, 'the title');
+    out.step = await pageSteps(page, kSteps) / kSteps;
     await page.goto(server.url);
     await until(() => started(page), 20000, 'the page');
     const viewport = page.viewport();
@@ -104,7 +117,7 @@ async function browserTurn(server) {
       const at = designToPage(d, viewport, x, y);
       await page.touchscreen.tap(at.x, at.y);
     });
-    out.playStep = await page.evaluate((n) => Module.tavomi.timeSteps(n), kPlaySteps) / kPlaySteps;
+    out.playStep = await pageSteps(page, kPlaySteps) / kPlaySteps;
   } finally {
     await browser.close();
   }
@@ -145,7 +158,7 @@ async function nativeTurn() {
   try {
     await native.run('wait 2.5');
     if (layerOf(await native.dump()) !== 'RxnTitleLayer') throw new Error('the native title did not come');
-    out.step = await nativeSeconds(native, `step ${kSteps}`) / kSteps;
+    out.step = await medianOf(kStepRuns, () => nativeSeconds(native, `step ${kSteps}`)) / kSteps;
   } finally {
     await native.close();
   }
@@ -155,30 +168,55 @@ async function nativeTurn() {
       await run.run('step 1');
       return run.dump();
     }, (d, x, y) => run.run(`tap ${x} ${y}`));
-    out.playStep = await nativeSeconds(run, `step ${kPlaySteps}`) / kPlaySteps;
+    out.playStep = await medianOf(kStepRuns, () => nativeSeconds(run, `step ${kPlaySteps}`)) / kPlaySteps;
   } finally {
     await run.close();
   }
   return out;
 }
 
+// The share of wall time the page's main thread is busy on a title left alone, once the logo
+// has gone; `query` is the page address's query.
+async function stillTitleBusy(server, query) {
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    await page.goto(server.url + query);
+    await until(() => started(page), 20000, 'the first frame');
+    await until(() => titleShown(page), 10000, 'the title');
+    await sleep(1000);   // the cross-fade into the title is over
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Performance.enable');
+    const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    const from = await metrics();
+    await sleep(kIdleSeconds * 1000);
+    const to = await metrics();
+    return (to.TaskDuration - from.TaskDuration) / (to.Timestamp - from.Timestamp);
+  } finally {
+    await browser.close();
+  }
+}
+
 const server = await serve(pageDir);
-const browserRuns = [], nativeRuns = [];
+const browserRuns = [], nativeRuns = [], idleRuns = [];
 try {
   for (let i = 0; i < kLoads; ++i) {
     browserRuns.push(await browserTurn(server));
     nativeRuns.push(await nativeTurn());
+    idleRuns.push({ drawn: await stillTitleBusy(server, ''), every: await stillTitleBusy(server, '?draw-every-frame') });
   }
 } finally {
   await server.close();
 }
 const b = (key) => median(browserRuns.map((r) => r[key])), n = (key) => median(nativeRuns.map((r) => r[key]));
+const idle = (key) => median(idleRuns.map((r) => r[key]));
 const build = JSON.parse(fs.readFileSync(path.join(pageDir, 'version.json')));
 const gz = (name) => {
   const file = path.join(pageDir, name);
   return fs.existsSync(`${file}.gz`) ? fs.statSync(`${file}.gz`).size : fs.statSync(file).size;
 };
-const ms = (v) => `${v.toFixed(1)} ms`, us = (s) => `${(s * 1e6).toFixed(2)} us`, kib = (v) => `${(v / 1024).toFixed(0)} KiB`;
+const ms = (v) => `${v.toFixed(1)} ms`, percent = (v) => `${(v * 100).toFixed(1)} %`, us = (s) => `${(s * 1e6).toFixed(2)} us`, kib = (v) => `${(v / 1024).toFixed(0)} KiB`;
 // figure, ours, baseline (or '-'), ratio (or '-'), goal, met (true, false or null: no goal)
 const ratioRow = (figure, ours, base, format, limit) =>
   [figure, format(ours), format(base), (ours / base).toFixed(2), limit === null ? '-' : `<= ${limit} x`,
@@ -190,6 +228,7 @@ const rows = [
   ratioRow('page: loopback first frame (baseline: native)', b('loopback'), n('firstFrame'), ms, 4),
   ratioRow(`page: title step, ${kSteps} steps (baseline: native)`, b('step'), n('step'), us, 1.5),
   ratioRow(`page: play step, ${kPlaySteps} steps (baseline: native)`, b('playStep'), n('playStep'), us, null),
+  ratioRow('page: still title, main thread busy (baseline: ?draw-every-frame)', idle('drawn'), idle('every'), percent, 0.25),
   ['page: tavomi.wasm / .data / .js (gzip)', `${kib(gz('tavomi.wasm'))} / ${kib(gz('tavomi.data'))} / ${kib(gz('tavomi.js'))}`,
    '-', '-', '-', null],
   ['page: music, after the first frame', kib(build.late.reduce((sum, name) => sum + build.files[name].size, 0)), '-', '-', '-', null],
