@@ -1,6 +1,8 @@
 // The game in a browser page: the desktop's launcher drives every scene, drawn into the page's
 // canvas once per animation frame of the browser. The Director's fixed step and catch-up rule
-// turn the frame times into steps, as on the phone.
+// turn the frame times into steps, as on the phone. A frame that drew nothing, with nothing due
+// for a while, asks for no more animation frames until the Director has something due (at most
+// its idle limit of steps ahead, so the steps owed then are ordinary ones) or an event comes.
 //
 // Fingers and the mouse are touches, the keyboard and gamepads act as on the desktop (SdlInput,
 // Gamepads). A hidden page is the app gone to the background; the page's script (page.js) keeps
@@ -9,6 +11,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -55,9 +58,28 @@ struct Page {
     web::LateMusic* music = nullptr;   // owned by the audio engine; null without sound
     web::SaveWatch saves{kSaveDir};
     double firstFrameMs = 0;
+    bool sleeping = false;   // no animation frames asked for until woken
 };
 
 Page* g_page = nullptr;
+
+void wake(void* = nullptr) {
+    if (!g_page || !g_page->sleeping) return;
+    g_page->sleeping = false;
+    emscripten_resume_main_loop();
+}
+
+// After a frame: when it drew nothing and the Director has nothing due before the animation
+// frame after next, the loop sleeps until then.
+void sleepWhileStill(Page& page, uint64_t drawnBefore) {
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getDrawnFrames() != drawnBefore) return;
+    const double dueIn = director->secondsUntilDue();
+    if (dueIn < 2 * director->getAnimationInterval()) return;
+    page.sleeping = true;
+    emscripten_pause_main_loop();
+    emscripten_async_call(wake, nullptr, static_cast<int>(dueIn * 1000));
+}
 
 void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
     switch (event.event) {
@@ -76,8 +98,10 @@ void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
 }
 
 // Gamepads are taken as SDL queues their events, so the frame's own loop sees only the rest.
+// Every event wakes a sleeping loop.
 int takePadEvent(void* data, SDL_Event* event) {
     Page& page = *static_cast<Page*>(data);
+    wake();
     return page.gamepads.handle(*event, [&page](shell::Control control, bool down) {
         page.launcher->control(control, down);
     }) ? 0 : 1;
@@ -92,10 +116,12 @@ void animationFrame() {
         else
             page.input->handle(event, page.renderer->frameWidth(), page.renderer->frameHeight());
     }
+    const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
     page.launcher->runFrame();
     if (page.firstFrameMs == 0 && engine::Director::getInstance()->getTotalFrames() > 0)
         page.firstFrameMs = emscripten_get_now();
     if (page.saves.changed()) persistSaves();
+    sleepWhileStill(page, drawnBefore);
 }
 
 std::unique_ptr<engine::Renderer> createRenderer(SDL_Window* window, const char*& name) {
@@ -136,7 +162,8 @@ EMSCRIPTEN_KEEPALIVE const char* tavomi_bridge() {
 }
 
 // {"renderer": "accelerated" or "software", "frame": [width, height] in pixels, "frames": frames
-// drawn, "firstFrameMs": when the first was, since the page began to load, "pads": gamepads open,
+// run, "steps": fixed steps made, "drawn": frames drawn, "firstFrameMs": when the first frame
+// was, since the page began to load, "pads": gamepads open,
 // "music": {"waiting": the track asked for that has not come, "playing": whether music plays}}
 EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
     static std::string text;
@@ -144,11 +171,15 @@ EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
     char buffer[600];
     const std::string waiting = g_page->music ? g_page->music->waitingFor() : "";
     const bool playing = g_page->music && g_page->music->isBackgroundMusicPlaying() && waiting.empty();
+    const engine::Director* director = engine::Director::getInstance();
     std::snprintf(buffer, sizeof buffer,
-                  "{\"renderer\":\"%s\",\"frame\":[%d,%d],\"frames\":%llu,\"firstFrameMs\":%.3f,\"pads\":%d,"
+                  "{\"renderer\":\"%s\",\"frame\":[%d,%d],\"frames\":%llu,\"steps\":%llu,\"drawn\":%llu,"
+                  "\"firstFrameMs\":%.3f,\"pads\":%d,"
                   "\"music\":{\"waiting\":\"%.300s\",\"playing\":%s}}",
                   g_page->rendererName, g_page->renderer->frameWidth(), g_page->renderer->frameHeight(),
-                  static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()),
+                  static_cast<unsigned long long>(director->getTotalFrames()),
+                  static_cast<unsigned long long>(director->getTotalSteps()),
+                  static_cast<unsigned long long>(director->getDrawnFrames()),
                   g_page->firstFrameMs, g_page->gamepads.count(), waiting.c_str(), playing ? "true" : "false");
     text = buffer;
     return text.c_str();
@@ -180,6 +211,7 @@ EMSCRIPTEN_KEEPALIVE int tavomi_shortcut(const char* line) {
     const std::optional<shell::Command> command = shell::parseCommand(line, 1, error);
     if (!command) return 0;
     std::string refused;
+    wake();
     if (command->op == shell::Op::Go) return shell::goToScene(command->text) ? 1 : 0;
     if (command->op == shell::Op::Set)
         return shell::setGameField(command->text, static_cast<int>(command->a), static_cast<int>(command->b), refused) ? 1 : 0;

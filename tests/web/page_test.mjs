@@ -326,6 +326,23 @@ const sceneUp = (name) => until(async () => {
   return d && noTransition(d) && layerOf(d) === name ? d : null;
 }, 10000, name);
 
+test('a still menu sleeps: nothing drawn, few animation frames, its steps all made, and a touch wakes it', async () => {
+  await load();
+  const title = await titleUp();
+  await tap(title, visibleButtons(title).find((b) => b.children.some((c) => c.class === 'Label')));
+  const menu = await sceneUp('RxnPickCharLayer');
+  await sleep(1500);   // the fighters have come in
+  const before = await game.stats();
+  await sleep(2000);
+  const after = await game.stats();
+  const frames = after.frames - before.frames, steps = after.steps - before.steps;
+  assert.equal(after.drawn, before.drawn, 'frames drawn on a still menu');
+  assert.ok(steps >= 90, `${steps} steps in 2 s: the game's time goes on while the loop sleeps`);
+  assert.ok(frames * 5 <= steps, `${frames} frames for ${steps} steps`);
+  await tap(menu, visibleButtons(menu)[0]);
+  await sceneUp('RxnLevelLayer');
+});
+
 test('a run played by touch reaches the door, and its coins outlive a reload', async () => {
   await load();
   let dump = await titleUp();
