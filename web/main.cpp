@@ -59,6 +59,7 @@ struct Page {
     web::SaveWatch saves{kSaveDir};
     double firstFrameMs = 0;
     bool sleeping = false;   // no animation frames asked for until woken
+    bool woken = false;      // the coming frame is the first after a sleep
 };
 
 Page* g_page = nullptr;
@@ -66,6 +67,7 @@ Page* g_page = nullptr;
 void wake(void* = nullptr) {
     if (!g_page || !g_page->sleeping) return;
     g_page->sleeping = false;
+    g_page->woken = true;
     emscripten_resume_main_loop();
 }
 
@@ -107,8 +109,7 @@ int takePadEvent(void* data, SDL_Event* event) {
     }) ? 0 : 1;
 }
 
-void animationFrame() {
-    Page& page = *g_page;
+void handleEvents(Page& page) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT)
@@ -116,8 +117,18 @@ void animationFrame() {
         else
             page.input->handle(event, page.renderer->frameWidth(), page.renderer->frameHeight());
     }
+}
+
+void animationFrame() {
+    Page& page = *g_page;
+    // After a sleep, input waits until this frame has made the steps owed by now: it lands in
+    // the step it would with a frame every step.
+    const bool stepsFirst = page.woken;
+    page.woken = false;
+    if (!stepsFirst) handleEvents(page);
     const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
     page.launcher->runFrame();
+    if (stepsFirst) handleEvents(page);
     if (page.firstFrameMs == 0 && engine::Director::getInstance()->getTotalFrames() > 0)
         page.firstFrameMs = emscripten_get_now();
     if (page.saves.changed()) persistSaves();
