@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Assets.h"
+#include "app/GameContext.h"
 #include "app/RxnGame.h"
 #include "bench/support/TimesReporter.h"
 #include "combat/RxnPlayLayer.h"
@@ -163,6 +164,7 @@ BENCHMARK(BM_PlayDrawnFrame)->Arg(0)->Arg(1)->ArgName("busy")->Unit(benchmark::k
 
 int main(int argc, char** argv) {
     engine::EngineContext engine;
+    GameContext game;
     prepareContent();
     return runBenchmarks(argc, argv, [](const TimesReporter& times) {
         struct Line {

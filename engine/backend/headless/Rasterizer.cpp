@@ -114,25 +114,67 @@ void shadeTexels(const Pixel* texels, int stride, int n, Pixel tint, Pixel* out)
     for (; k < n; ++k) out[k] = shade(texels[k * stride], tint);
 }
 
-// out[i] = line[first[i]] mixed with line[second[i]] by weight[i] (0..256), premultiplied.
-void mixColumns(const Pixel* line, const int* first, const int* second, const unsigned* weight, int n,
-                Pixel* out) {
-    int i = 0;
+// out[k] = upper[k stride] mixed with lower[k stride] by `weight` (0..256), times `tint`, for
+// k < count.
+void mixRows(const Pixel* upper, const Pixel* lower, int stride, int count, unsigned weight, Pixel tint,
+             Pixel* out) {
+    int k = 0;
 #if defined(__SSE2__)
-    auto two = [&](const int* at, int k) {
-        return unpackLow(_mm_setr_epi32(int(line[at[k]]), int(line[at[k + 1]]), 0, 0));
+    const __m128i w = _mm_set1_epi16(short(weight)), tint2 = unpackLow(_mm_set1_epi32(int(tint)));
+    const bool white = tint == 0xFFFFFFFFu;
+    auto four = [&](const Pixel* row) {
+        return stride == 1 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k))
+                           : _mm_setr_epi32(int(row[k * stride]), int(row[(k + 1) * stride]),
+                                            int(row[(k + 2) * stride]), int(row[(k + 3) * stride]));
     };
-    auto weights = [&](int k) {
-        short w0 = short(weight[k]), w1 = short(weight[k + 1]);
-        return _mm_setr_epi16(w0, w0, w0, w0, w1, w1, w1, w1);
-    };
-    for (; i + 4 <= n; i += 4) {
-        __m128i lo = premultiply2(mix2(two(first, i), two(second, i), weights(i)));
-        __m128i hi = premultiply2(mix2(two(first, i + 2), two(second, i + 2), weights(i + 2)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    auto tinted = [&](__m128i two) { return white ? two : div255x8(_mm_mullo_epi16(two, tint2)); };
+    for (; k + 4 <= count; k += 4) {
+        __m128i a = four(upper), b = four(lower);
+        __m128i lo = tinted(mix2(unpackLow(a), unpackLow(b), w)), hi = tinted(mix2(unpackHigh(a), unpackHigh(b), w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < n; ++i) out[i] = premultiply(mix(line[first[i]], line[second[i]], weight[i]));
+    for (; k < count; ++k) out[k] = modulate(mix(upper[k * stride], lower[k * stride], weight), tint);
+}
+
+// out[i] = line[texel[i]] mixed with line[texel[i] + 1] by weight[4 i] (0..256), premultiplied
+// unless the line is opaque (which premultiplying would leave as it is). `line` holds `count`
+// texels and two more past them; `ramp` has room for 8 (count + 1) values.
+template <bool kPremultiply>
+void mixColumns(const Pixel* line, int count, const int* texel, const uint16_t* weight, int n, Pixel* out,
+                uint16_t* ramp) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Per texel k: its channels times 256 plus 128, then the step to texel k + 1, in 16-bit lanes.
+    // A column is then (base + step * weight) >> 8 per channel: mix's own sum, taken mod 2^16.
+    for (int k = 0; k < count; k += 2) {
+        __m128i here = unpackLow(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + k)));
+        __m128i next = unpackLow(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + k + 1)));
+        __m128i base = _mm_add_epi16(_mm_slli_epi16(here, 8), _mm_set1_epi16(128));
+        __m128i step = _mm_sub_epi16(next, here);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ramp + 8 * k), _mm_unpacklo_epi64(base, step));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ramp + 8 * (k + 1)), _mm_unpackhi_epi64(base, step));
+    }
+    auto two = [&](int at) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp + 8 * texel[at]));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ramp + 8 * texel[at + 1]));
+        __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + 4 * at));
+        __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_mullo_epi16(_mm_unpackhi_epi64(a, b), w));
+        __m128i mixed = _mm_srli_epi16(sum, 8);
+        if constexpr (kPremultiply) mixed = premultiply2(mixed);
+        return mixed;
+    };
+    for (; i + 4 <= n; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(two(i), two(i + 2)));
+    }
+#else
+    (void)count;
+    (void)ramp;
+#endif
+    for (; i < n; ++i) {
+        Pixel p = mix(line[texel[i]], line[texel[i] + 1], weight[4 * i]);
+        out[i] = kPremultiply ? premultiply(p) : p;
+    }
 }
 
 // n premultiplied pixels of `source` over the frame from `frame` on.
@@ -155,10 +197,23 @@ void blendSpan(Pixel* frame, const Pixel* source, int n) {
     for (; i < n; ++i) frame[i] = over(source[i], frame[i]);
 }
 
+// n frame pixels set to p, eight a loop (the plain loop is built one pixel a store).
+void fillPixels(Pixel* frame, int n, Pixel p) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i p4 = _mm_set1_epi32(int(p));
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), p4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i + 4), p4);
+    }
+#endif
+    for (; i < n; ++i) frame[i] = p;
+}
+
 // One premultiplied pixel over n frame pixels.
 void fillSpan(Pixel* frame, int n, Pixel s) {
     if (alpha(s) == 255) {
-        std::fill(frame, frame + n, s);
+        fillPixels(frame, n, s);
         return;
     }
     if (alpha(s) == 0) return;
@@ -244,6 +299,25 @@ inline Pixel sampleLinear(const Texture& t, float s, float u) {
                mix(texelAt(t, x.first, y.second), texelAt(t, x.second, y.second), x.weight), y.weight);
 }
 
+// Whether every texel of columns x0..x1 and rows y0..y1 is opaque; false, unread, when there
+// are more than `limit` of them (a texture drawn smaller than it is).
+bool opaqueTexels(const Texture& t, int x0, int x1, int y0, int y1, int64_t limit) {
+    if (int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > limit) return false;
+    for (int y = y0; y <= y1; ++y) {
+        const Pixel* row = t.texels.data() + size_t(y) * size_t(t.width);
+        for (int x = x0; x <= x1; ++x) {
+            if (alpha(row[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
+bool allOpaque(const Pixel* pixels, int n) {
+    Pixel all = 0xFFFFFFFFu;
+    for (int i = 0; i < n; ++i) all &= pixels[i];
+    return alpha(all) == 255;
+}
+
 bool sameLook(const Vertex& a, const Vertex& b) {
     return a.u == b.u && a.v == b.v && a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
@@ -263,6 +337,27 @@ void Rasterizer::setTarget(Pixel* frame, int width, int height) {
     frame_ = frame;
     width_ = width;
     height_ = height;
+    owesClear_.assign(size_t(height), 0);
+    rowsOwingClear_ = 0;
+}
+
+void Rasterizer::clearLater(Pixel colour) {
+    clear_ = colour;
+    std::fill(owesClear_.begin(), owesClear_.end(), uint8_t(1));
+    rowsOwingClear_ = height_;
+}
+
+void Rasterizer::finishClear() { settleRows(0, height_, false); }
+
+// Rows y0..y1 - 1 are about to be drawn on: those still owing the clear get it first, unless the
+// draw covers them whole with opaque pixels.
+void Rasterizer::settleRows(int y0, int y1, bool coveredWhole) {
+    for (int y = y0; y < y1 && rowsOwingClear_ > 0; ++y) {
+        if (!owesClear_[size_t(y)]) continue;
+        owesClear_[size_t(y)] = 0;
+        --rowsOwingClear_;
+        if (!coveredWhole) fillPixels(frame_ + size_t(y) * size_t(width_), width_, clear_);
+    }
 }
 
 void Rasterizer::drawTriangles(const Texture& texture, const Vertex* vertices, int vertexCount,
@@ -343,10 +438,12 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
     const int py0 = clampTo(firstCentreFrom(r.y0), 0, height_), py1 = clampTo(firstCentreFrom(r.y1), 0, height_);
     if (px0 >= px1 || py0 >= py1) return;
     const int n = px1 - px0, rows = py1 - py0;
+    const bool wholeRows = n == width_;
     const Pixel tint = colourOf(*r.corner[0]);
     Pixel* row = frame_ + size_t(py0) * size_t(width_) + size_t(px0);
     if (texture.texels.size() == 1) {
         Pixel s = shade(texture.texels[0], tint);
+        settleRows(py0, py1, wholeRows && alpha(s) == 255);
         for (int y = 0; y < rows; ++y, row += width_) fillSpan(row, n, s);
         return;
     }
@@ -356,11 +453,21 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
                                      : walkAxis(r.x0, r.x1, px0, tl.u, tr.u, texture.width, 1);
     const AxisWalk down = r.turned ? walkAxis(r.y0, r.y1, py0, tl.u, bl.u, texture.width, 1)
                                    : walkAxis(r.y0, r.y1, py0, tl.v, bl.v, texture.height, texture.width);
+    // Opaque when the tint and every texel the rectangle reads are (texels acrossLo..acrossHi
+    // along `across`, downLo..downHi along `down`); its pixels then cover the frame's.
+    auto opaqueOver = [&](int acrossLo, int acrossHi, int downLo, int downHi) {
+        if (alpha(tint) != 255) return false;
+        const int64_t limit = int64_t(n) * rows;
+        return r.turned ? opaqueTexels(texture, downLo, downHi, acrossLo, acrossHi, limit)
+                        : opaqueTexels(texture, acrossLo, acrossHi, downLo, downHi, limit);
+    };
     span_.resize(size_t(n));
     column0_.resize(size_t(n));
     const Pixel* texels = texture.texels.data();
 
     if (!texture.linear) {
+        const bool opaque = opaqueOver(across.lo, across.hi, down.lo, down.hi);
+        settleRows(py0, py1, wholeRows && opaque);
         // Per texel row: its texels shaded once (line_), then spread over the columns.
         const int texelsAcross = across.hi - across.lo + 1;
         const bool spread = texelsAcross <= n;   // else fewer columns than texels: shade per column
@@ -370,7 +477,8 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
             column0_[size_t(i)] = spread ? texel - across.lo : texel * across.stride;
         }
         line_.resize(size_t(texelsAcross));
-        int shownRow = -1;   // the texel row span_ holds
+        int shownRow = -1;          // the texel row last shaded
+        bool rowOpaque = opaque;    // its pixels, written straight into the frame
         for (int y = 0; y < rows; ++y, row += width_) {
             int texelRow = nearestTexel(down, y);
             if (texelRow != shownRow) {
@@ -378,49 +486,65 @@ void Rasterizer::fillRectangle(const Texture& texture, const Rectangle& r) {
                 if (spread) {
                     source += across.lo * across.stride;
                     shadeTexels(source, across.stride, texelsAcross, tint, line_.data());
-                    for (int i = 0; i < n; ++i) span_[size_t(i)] = line_[size_t(column0_[size_t(i)])];
+                    rowOpaque = opaque || allOpaque(line_.data(), texelsAcross);
+                    Pixel* out = rowOpaque ? row : span_.data();
+                    for (int i = 0; i < n; ++i) out[i] = line_[size_t(column0_[size_t(i)])];
                 } else {
-                    for (int i = 0; i < n; ++i) span_[size_t(i)] = shade(source[column0_[size_t(i)]], tint);
+                    Pixel* out = opaque ? row : span_.data();
+                    for (int i = 0; i < n; ++i) out[i] = shade(source[column0_[size_t(i)]], tint);
                 }
                 shownRow = texelRow;
+            } else if (rowOpaque) {
+                std::copy(row - width_, row - width_ + n, row);
             }
-            blendSpan(row, span_.data(), n);
+            if (!rowOpaque) blendSpan(row, span_.data(), n);
         }
         return;
     }
 
     // Bilinear: per row, the texel row between two texture rows (line_), then each pixel
-    // between two of its texels. Texture offsets along `across` count from the first one used.
-    column1_.resize(size_t(n));
-    columnWeight_.resize(size_t(n));
+    // between two neighbouring texels of it. A column reading one texel twice (at the texture's
+    // edge) reads it with weight 0 instead, which mixes to the same. Texture offsets along
+    // `across` count from the first one used.
+    columnWeight_.resize(size_t(n) * 4);
     int lo = INT_MAX, hi = 0;
     for (int i = 0; i < n; ++i) {
         LinearTexels t = linearTexels(across, i);
         column0_[size_t(i)] = t.first;
-        column1_[size_t(i)] = t.second;
-        columnWeight_[size_t(i)] = t.weight;
+        uint16_t weight = t.second == t.first ? 0 : uint16_t(t.weight);
+        std::fill_n(&columnWeight_[size_t(i) * 4], 4, weight);   // one per channel
         lo = std::min(lo, t.first);
         hi = std::max(hi, t.second);
     }
-    for (int i = 0; i < n; ++i) {
-        column0_[size_t(i)] -= lo;
-        column1_[size_t(i)] -= lo;
-    }
-    line_.resize(size_t(hi - lo + 1));
+    for (int i = 0; i < n; ++i) column0_[size_t(i)] -= lo;
+    // The texture rows read lie between those of the first and the last row.
+    const LinearTexels top = linearTexels(down, 0), bottom = linearTexels(down, rows - 1);
+    const bool opaque = opaqueOver(lo, hi, std::min(top.first, bottom.first), std::max(top.second, bottom.second));
+    settleRows(py0, py1, wholeRows && opaque);
+    const int count = hi - lo + 1;
+    line_.resize(size_t(count) + 2);
+    ramp_.resize(size_t(count + 1) * 8);
     LinearTexels shown{-1, -1, 0};
+    bool rowOpaque = opaque;   // the row last mixed, written straight into the frame
     for (int y = 0; y < rows; ++y, row += width_) {
         LinearTexels t = linearTexels(down, y);
         if (!(t == shown)) {
             const Pixel* upper = texels + t.first * down.stride + lo * across.stride;
             const Pixel* lower = texels + t.second * down.stride + lo * across.stride;
-            for (int k = 0; k <= hi - lo; ++k) {
-                int at = k * across.stride;
-                line_[size_t(k)] = modulate(mix(upper[at], lower[at], t.weight), tint);
+            mixRows(upper, lower, across.stride, count, t.weight, tint, line_.data());
+            line_[size_t(count)] = line_[size_t(count) + 1] = line_[size_t(count) - 1];
+            rowOpaque = opaque || allOpaque(line_.data(), count);
+            if (rowOpaque) {
+                mixColumns<false>(line_.data(), count, column0_.data(), columnWeight_.data(), n, row, ramp_.data());
+            } else {
+                mixColumns<true>(line_.data(), count, column0_.data(), columnWeight_.data(), n, span_.data(),
+                                 ramp_.data());
             }
-            mixColumns(line_.data(), column0_.data(), column1_.data(), columnWeight_.data(), n, span_.data());
             shown = t;
+        } else if (rowOpaque) {
+            std::copy(row - width_, row - width_ + n, row);
         }
-        blendSpan(row, span_.data(), n);
+        if (!rowOpaque) blendSpan(row, span_.data(), n);
     }
 }
 
@@ -444,6 +568,7 @@ void Rasterizer::fillTriangle(const Texture& texture, const Snapped& a, const Sn
     int64_t yMin = std::min({a.y, b.y, c.y}), yMax = std::max({a.y, b.y, c.y});
     const int py0 = clampTo(firstCentreFrom(yMin), 0, height_), py1 = clampTo(firstCentreFrom(yMax), 0, height_);
     if (py0 >= py1) return;
+    settleRows(py0, py1, false);
 
     // Texture points in texels and colours as planes over the frame, in pixels.
     const double x0 = double(v[0]->x) / kSubpixel, y0 = double(v[0]->y) / kSubpixel;

@@ -11,7 +11,9 @@
 //    rounded to the nearest step.
 //  - Speed: a pair of triangles making an upright rectangle with one colour (every unrotated
 //    sprite, label and box) is drawn row by row from per-column texel tables, a nearest texel
-//    row once per texel row; spans are blended four pixels at a time where SSE2 exists.
+//    row once per texel row; spans are blended four pixels at a time where SSE2 exists. A
+//    rectangle whose texels are all opaque is written straight into the frame, a row repeating
+//    the one above copied, and the frame's clear is left out where such a rectangle covers it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +47,11 @@ public:
     // The frame to draw into: `width` x `height` opaque pixels, top row first.
     void setTarget(Pixel* frame, int width, int height);
 
+    // The frame is to be cleared to `colour`. Each row is cleared when first drawn on, unless
+    // that draw covers it whole with opaque pixels; finishClear clears the rows left.
+    void clearLater(Pixel colour);
+    void finishClear();
+
     // Draws the triangles named by the `count` entries of `indices` (each a valid index of the
     // `vertexCount` vertices; a multiple of 3) in order. Triangles with a position or texture
     // point out of range are left out.
@@ -70,15 +77,20 @@ private:
     bool asRectangle(const Texture& texture, const int* first, const int* second, Rectangle& rect) const;
     void fillRectangle(const Texture& texture, const Rectangle& rect);
     void fillTriangle(const Texture& texture, const Snapped& a, const Snapped& b, const Snapped& c);
+    void settleRows(int y0, int y1, bool coveredWhole);
 
     Pixel* frame_ = nullptr;
     int width_ = 0, height_ = 0;
+    Pixel clear_ = 0;
+    std::vector<uint8_t> owesClear_;   // per row
+    int rowsOwingClear_ = 0;
 
     // Scratch space, kept between draws.
     std::vector<Snapped> snapped_;
-    std::vector<int> column0_, column1_;   // texels of each column of a rectangle
-    std::vector<unsigned> columnWeight_;   // bilinear weight of column1_, 0..256
+    std::vector<int> column0_;             // the texel of each column of a rectangle
+    std::vector<uint16_t> columnWeight_;   // bilinear: each column's weight of the next texel, 0..256, 4 times
     std::vector<Pixel> line_;              // a rectangle's texel row, blended between two rows
+    std::vector<uint16_t> ramp_;           // line_ made ready for mixing its neighbours
     std::vector<Pixel> span_;              // one row of shaded pixels, ready to lay over
 };
 

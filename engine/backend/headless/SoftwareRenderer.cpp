@@ -66,7 +66,7 @@ void SoftwareRenderer::setFrameSize(int width, int height) {
 
 void SoftwareRenderer::beginFrame(Color4B clear) {
     drawing_ = true;
-    std::fill(frame_.begin(), frame_.end(), raster::pack(clear.r, clear.g, clear.b, 255));
+    rasterizer_.clearLater(raster::pack(clear.r, clear.g, clear.b, 255));
 }
 
 void SoftwareRenderer::drawTriangles(TextureId texture, const Vertex* vertices, int vertexCount,
@@ -84,7 +84,10 @@ void SoftwareRenderer::drawTriangles(TextureId texture, const Vertex* vertices, 
     rasterizer_.drawTriangles(*source, vertices, vertexCount, indices, indexCount - indexCount % 3);
 }
 
-void SoftwareRenderer::endFrame() { drawing_ = false; }
+void SoftwareRenderer::endFrame() {
+    rasterizer_.finishClear();
+    drawing_ = false;
+}
 
 const uint8_t* SoftwareRenderer::finishedFrame() const {
     // A pixel's bytes in memory are R, G, B, A on the little-endian machines we run on.
