@@ -26,7 +26,7 @@ void KeyHints::show(engine::Node* root, bool shown) {
     if (!root) return;
     std::vector<SimpleButton*> buttons;
     engine::forEachInDrawOrder(*root, [&](const engine::Node& node) {
-        auto* button = dynamic_cast<const SimpleButton*>(&node);
+        auto* button = asButton(&node);
         if (button && keyOf(button->getRole())) buttons.push_back(const_cast<SimpleButton*>(button));
     });
     for (SimpleButton* button : buttons) {

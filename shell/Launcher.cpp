@@ -34,7 +34,7 @@ const SimpleButton* findButton(const engine::Node* root, ButtonRole role) {
     const SimpleButton* found = nullptr;
     if (!root) return found;
     engine::forEachInDrawOrder(*root, [&](const engine::Node& node) {
-        auto* button = dynamic_cast<const SimpleButton*>(&node);
+        auto* button = asButton(&node);
         if (!found && button && button->getRole() == role && button->isEnabled() && button->isShownWithAncestors())
             found = button;
     });

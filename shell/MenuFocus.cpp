@@ -46,7 +46,7 @@ std::vector<SimpleButton*> pressableButtons(engine::Node* root) {
     std::vector<SimpleButton*> buttons;
     if (!root) return buttons;
     engine::forEachInDrawOrder(*root, [&buttons](engine::Node& node) {
-        auto* button = dynamic_cast<SimpleButton*>(&node);
+        auto* button = asButton(&node);
         if (!button || !button->isEnabled() || !button->isShownWithAncestors()) return;
         const engine::Size& size = button->getContentSize();
         if (size.width > 0 && size.height > 0) buttons.push_back(button);
@@ -58,7 +58,7 @@ bool hasAnswerButtons(const engine::Node* root) {
     bool found = false;
     if (!root) return found;
     engine::forEachInDrawOrder(*root, [&found](const engine::Node& node) {
-        auto* button = dynamic_cast<const SimpleButton*>(&node);
+        auto* button = asButton(&node);
         if (!button) return;
         const ButtonRole role = button->getRole();
         found = found || role == ButtonRole::AnswerA || role == ButtonRole::AnswerB || role == ButtonRole::AnswerX ||
@@ -101,7 +101,7 @@ MenuFocus::~MenuFocus() {
     }
 }
 
-SimpleButton* MenuFocus::focused() const { return frame_ ? dynamic_cast<SimpleButton*>(frame_->getParent()) : nullptr; }
+SimpleButton* MenuFocus::focused() const { return frame_ ? asButton(frame_->getParent()) : nullptr; }
 
 void MenuFocus::follow(engine::Node* scene) {
     std::vector<SimpleButton*> buttons;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <typeinfo>
 
 #include "engine/scene/Node.h"
 
@@ -59,7 +60,7 @@ public:
 // button that presses it. Scenes set it; shells find buttons by it, never by their pictures.
 enum class ButtonRole { None, AnswerA, AnswerB, AnswerX, AnswerY, Back };
 
-class SimpleButton : public TouchGuard {
+class SimpleButton final : public TouchGuard {
 public:
     using Callback = std::function<void(engine::Ref* sender, XControlEvent kind)>;
     static constexpr int kSlotCount = XTouchCancel - XTouchDown + 1;
@@ -95,3 +96,10 @@ private:
     Callback slots_[kSlotCount];
     std::function<void()> releaseInside_;
 };
+
+// `node` when it is a button, else null: a dynamic_cast at the price of one type compare (the
+// class is final), for the walks over every node of the scene that the shells make each frame.
+inline SimpleButton* asButton(engine::Node* node) {
+    return node && typeid(*node) == typeid(SimpleButton) ? static_cast<SimpleButton*>(node) : nullptr;
+}
+inline const SimpleButton* asButton(const engine::Node* node) { return asButton(const_cast<engine::Node*>(node)); }

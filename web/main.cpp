@@ -1,6 +1,8 @@
 // The game in a browser page: the desktop's launcher drives every scene, drawn into the page's
 // canvas once per animation frame of the browser. The Director's fixed step and catch-up rule
-// turn the frame times into steps, as on the phone.
+// turn the frame times into steps, as on the phone. A frame that drew nothing, with nothing due
+// for a while, asks for no more animation frames until the Director has something due (at most
+// its idle limit of steps ahead, so the steps owed then are ordinary ones) or an event comes.
 //
 // Fingers and the mouse are touches, the keyboard and gamepads act as on the desktop (SdlInput,
 // Gamepads). A hidden page is the app gone to the background; the page's script (page.js) keeps
@@ -9,8 +11,10 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backend/sdl/SdlAudio.h"
@@ -22,9 +26,11 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/ObjCalls.h"
+#include "shell/GameControl.h"
 #include "shell/Gamepads.h"
 #include "shell/Launcher.h"
 #include "shell/SceneDump.h"
+#include "shell/Script.h"
 #include "shell/SdlInput.h"
 #include "web/CanvasRenderer.h"
 #include "web/LateMusic.h"
@@ -37,6 +43,9 @@ constexpr const char* kDataDir = "/data";
 constexpr const char* kSaveDir = "/save";
 
 EM_JS(void, persistSaves, (), { Module.persistSaves(); });
+// The page's address ends in ?draw-every-frame: every frame drawn, changed or not (to compare
+// against, as the desktop's --draw-every-frame).
+EM_JS(int, askedToDrawEveryFrame, (), { return new URLSearchParams(location.search).has('draw-every-frame') ? 1 : 0; });
 
 struct Page {
     engine::EngineContext engine;   // the engine's services, for as long as the page
@@ -50,9 +59,30 @@ struct Page {
     web::LateMusic* music = nullptr;   // owned by the audio engine; null without sound (or before it opens)
     web::SaveWatch saves{kSaveDir};
     double firstFrameMs = 0;
+    bool sleeping = false;   // no animation frames asked for until woken
+    bool woken = false;      // the coming frame is the first after a sleep
 };
 
 Page* g_page = nullptr;
+
+void wake(void* = nullptr) {
+    if (!g_page || !g_page->sleeping) return;
+    g_page->sleeping = false;
+    g_page->woken = true;
+    emscripten_resume_main_loop();
+}
+
+// After a frame: when it drew nothing and the Director has nothing due before the animation
+// frame after next, the loop sleeps until then.
+void sleepWhileStill(Page& page, uint64_t drawnBefore) {
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getDrawnFrames() != drawnBefore) return;
+    const double dueIn = director->secondsUntilDue();
+    if (dueIn < 2 * director->getAnimationInterval()) return;
+    page.sleeping = true;
+    emscripten_pause_main_loop();
+    emscripten_async_call(wake, nullptr, static_cast<int>(dueIn * 1000));
+}
 
 void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
     switch (event.event) {
@@ -71,8 +101,10 @@ void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
 }
 
 // Gamepads are taken as SDL queues their events, so the frame's own loop sees only the rest.
+// Every event wakes a sleeping loop.
 int takePadEvent(void* data, SDL_Event* event) {
     Page& page = *static_cast<Page*>(data);
+    wake();
     return page.gamepads.handle(*event, [&page](shell::Control control, bool down) {
         page.launcher->control(control, down);
     }) ? 0 : 1;
@@ -87,8 +119,7 @@ void openSound(Page& page) {
     }
 }
 
-void animationFrame() {
-    Page& page = *g_page;
+void handleEvents(Page& page) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT)
@@ -96,14 +127,26 @@ void animationFrame() {
         else
             page.input->handle(event, page.renderer->frameWidth(), page.renderer->frameHeight());
     }
+}
+
+void animationFrame() {
+    Page& page = *g_page;
+    // After a sleep, input waits until this frame has made the steps owed by now: it lands in
+    // the step it would with a frame every step.
+    const bool stepsFirst = page.woken;
+    page.woken = false;
+    if (!stepsFirst) handleEvents(page);
     // The sound opens in the frame after the first, once that is on screen: the browser takes a
     // while to start its sound, nothing sounds before the first touch anyway, and the game asks for
     // no sound before its first frame.
     if (page.firstFrameMs != 0 && !page.soundOpened) openSound(page);
+    const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
     page.launcher->runFrame();
+    if (stepsFirst) handleEvents(page);
     if (page.firstFrameMs == 0 && engine::Director::getInstance()->getTotalFrames() > 0)
         page.firstFrameMs = emscripten_get_now();
     if (page.saves.changed()) persistSaves();
+    sleepWhileStill(page, drawnBefore);
 }
 
 std::unique_ptr<engine::Renderer> createRenderer(SDL_Window* window, const char*& name) {
@@ -144,7 +187,8 @@ EMSCRIPTEN_KEEPALIVE const char* tavomi_bridge() {
 }
 
 // {"renderer": "accelerated" or "software", "frame": [width, height] in pixels, "frames": frames
-// drawn, "firstFrameMs": when the first was, since the page began to load, "pads": gamepads open,
+// run, "steps": fixed steps made, "drawn": frames drawn, "firstFrameMs": when the first frame
+// was, since the page began to load, "pads": gamepads open,
 // "music": {"waiting": the track asked for that has not come, "playing": whether music plays}}
 EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
     static std::string text;
@@ -152,11 +196,15 @@ EMSCRIPTEN_KEEPALIVE const char* tavomi_stats() {
     char buffer[600];
     const std::string waiting = g_page->music ? g_page->music->waitingFor() : "";
     const bool playing = g_page->music && g_page->music->isBackgroundMusicPlaying() && waiting.empty();
+    const engine::Director* director = engine::Director::getInstance();
     std::snprintf(buffer, sizeof buffer,
-                  "{\"renderer\":\"%s\",\"frame\":[%d,%d],\"frames\":%llu,\"firstFrameMs\":%.3f,\"pads\":%d,"
+                  "{\"renderer\":\"%s\",\"frame\":[%d,%d],\"frames\":%llu,\"steps\":%llu,\"drawn\":%llu,"
+                  "\"firstFrameMs\":%.3f,\"pads\":%d,"
                   "\"music\":{\"waiting\":\"%.300s\",\"playing\":%s}}",
                   g_page->rendererName, g_page->renderer->frameWidth(), g_page->renderer->frameHeight(),
-                  static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()),
+                  static_cast<unsigned long long>(director->getTotalFrames()),
+                  static_cast<unsigned long long>(director->getTotalSteps()),
+                  static_cast<unsigned long long>(director->getDrawnFrames()),
                   g_page->firstFrameMs, g_page->gamepads.count(), waiting.c_str(), playing ? "true" : "false");
     text = buffer;
     return text.c_str();
@@ -179,6 +227,20 @@ EMSCRIPTEN_KEEPALIVE int tavomi_in_run() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene || scene->getChildrenCount() != 1) return 0;
     return shell::className(*scene->getChildren()[0]) == "RxnPlayLayer" ? 1 : 0;
+}
+
+// A shortcut line of the headless launcher's script, `go SCENE` or `set FIELD [INDEX] VALUE`, as
+// its tests reach a scene on both sides alike: 1 when done, 0 for any other line or a refused one.
+EMSCRIPTEN_KEEPALIVE int tavomi_shortcut(const char* line) {
+    std::optional<shell::ScriptError> error;
+    const std::optional<shell::Command> command = shell::parseCommand(line, 1, error);
+    if (!command) return 0;
+    std::string refused;
+    wake();
+    if (command->op == shell::Op::Go) return shell::goToScene(command->text) ? 1 : 0;
+    if (command->op == shell::Op::Set)
+        return shell::setGameField(command->text, static_cast<int>(command->a), static_cast<int>(command->b), refused) ? 1 : 0;
+    return 0;
 }
 
 // Seconds taken by `steps` frames of one fixed step each, made as the headless launcher's
@@ -230,6 +292,7 @@ int main() {
     shell::Options options;
     options.dataDir = kDataDir;
     options.userDir = kSaveDir;
+    options.drawEveryFrame = askedToDrawEveryFrame() != 0;
     page->launcher = std::make_unique<shell::Launcher>(options);
     page->launcher->boot(page->renderer->frameWidth(), page->renderer->frameHeight(), page->renderer.get());
     page->input = std::make_unique<shell::SdlInput>(*page->launcher, page->window);

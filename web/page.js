@@ -92,6 +92,15 @@ Module.tavomi = {
   },
   stats: function () { return JSON.parse(UTF8ToString(_tavomi_stats())); },
   timeSteps: function (steps) { return _tavomi_time_steps(steps); },
+  // A shortcut line of the headless launcher's script, `go SCENE` or `set FIELD [INDEX] VALUE`:
+  // true when it was carried out.
+  shortcut: function (line) {
+    return withStackSave(function () {
+      var size = lengthBytesUTF8(line) + 1, text = stackAlloc(size);
+      stringToUTF8(line, text, size);
+      return _tavomi_shortcut(text) !== 0;
+    });
+  },
 };
 
 // --- the installed app --------------------------------------------------------------------------

@@ -9,7 +9,12 @@
 //    frame drawn, no screenshot written), from its start;
 //  - steps, browser against native, both made as the headless launcher's `step` command makes
 //    them (a clock moved by hand, nothing drawn): on the title, and in a run of level 1 from its
-//    first prompt; each over enough steps that the browser's clock (0.1 ms) is far below them.
+//    first prompt; each over enough steps that the browser's clock (0.1 ms) is far below them;
+//    the page and the launcher on the same screen at once, their runs by turns, the median of
+//    a few runs each;
+//  - a still title and a still menu (the fighter select): the page's main-thread busy time per
+//    second (the browser's own task duration over a wall time), against the same page told to
+//    draw every frame (?draw-every-frame), in turns.
 // Prints the table; asserts nothing. Run: node tests/web/measure.mjs (with --rows, the rows as
 // scripts/bench.sh gathers them instead: table-row, figure, ours, baseline, ratio, goal, met).
 import { spawn } from 'node:child_process';
@@ -18,33 +23,49 @@ import path from 'node:path';
 import readline from 'node:readline';
 
 import {
-  NativeGame, centreOf, designToPage, launchBrowser, layerOf, nativeData, nativeLauncher, pageDir, serve, until,
+  NativeGame, centreOf, designToPage, launchBrowser, layerOf, nativeData, nativeLauncher, pageDir, serve, sleep, until,
   visibleButtons,
 } from './support.mjs';
 
-const kLoads = 5, kSteps = 60000, kPlaySteps = 1000;
+const kLoads = 5, kSteps = 60000, kPlaySteps = 1000, kStepRuns = 5, kIdleSeconds = 5;
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// From the title into a run of level 1 with the first fighter, by taps, up to its first prompt.
 // `dump()` and `tap(dump, x, y)` at design points belong to the browser or the native launcher.
+const shownIn = (dump) => (name) => until(async () => {
+  const d = await dump();
+  return d.children.length === 1 && d.children[0].class === name ? d : null;
+}, 20000, name);
+const press = (tap, d, button) => tap(d, centreOf(button).x, centreOf(button).y);
+
+// From the title to the fighter select, a menu, by a tap on the first mode button.
+async function intoMenu(dump, tap) {
+  const title = await shownIn(dump)('RxnTitleLayer');
+  await press(tap, title, visibleButtons(title).find((b) => b.children.some((c) => c.class === 'Label')));
+  return shownIn(dump)('RxnPickCharLayer');
+}
+
+// From the title into a run of level 1 with the first fighter, by taps, up to its first prompt.
 async function intoRun(dump, tap) {
-  const labelled = (d) => visibleButtons(d).filter((b) => b.children.some((c) => c.class === 'Label'));
-  const shown = (name) => until(async () => {
-    const d = await dump();
-    return d.children.length === 1 && d.children[0].class === name ? d : null;
-  }, 20000, name);
-  const press = async (d, button) => tap(d, centreOf(button).x, centreOf(button).y);
-  await press(await shown('RxnTitleLayer'), labelled(await dump())[0]);
-  let d = await shown('RxnPickCharLayer');
-  await press(d, visibleButtons(d)[0]);
-  d = await shown('RxnLevelLayer');
-  await press(d, visibleButtons(d)[0]);
+  let d = await intoMenu(dump, tap);
+  await press(tap, d, visibleButtons(d)[0]);
+  d = await shownIn(dump)('RxnLevelLayer');
+  await press(tap, d, visibleButtons(d)[0]);
   await until(async () => {
     const play = (await dump()).children[0];
     return play.class === 'RxnPlayLayer' && play.children.some((n) => /^key_x/.test(n.frame || ''));
   }, 20000, 'the first prompt');
 }
+
+const pageDump = (page) => () => page.evaluate(() => Module.tavomi.dump());
+const pageTap = (page) => async (d, x, y) => {
+  const at = designToPage(d, page.viewport(), x, y);
+  await page.touchscreen.tap(at.x, at.y);
+};
+const titleShown = (page) => page.evaluate(() => {
+  const d = Module.tavomi.dump();
+  return d.children.length === 1 && d.children[0].class === 'RxnTitleLayer';
+});
 
 const started = (page) => page.evaluate(() => !!(window.Module && Module.calledRun && Module.tavomi.stats().frames > 0));
 const firstFrameMs = (page) => page.evaluate(() => Module.tavomi.stats().firstFrameMs);
@@ -94,19 +115,6 @@ async function browserTurn(server) {
     await page.goto(server.url);
     await until(() => started(page), 20000, 'the first frame');
     out.loopback = await firstFrameMs(page);
-    await until(() => page.evaluate(() => {
-      const d = Module.tavomi.dump();
-      return d.children.length === 1 && d.children[0].class === 'RxnTitleLayer';
-    }), 10000, 'the title');
-    out.step = await page.evaluate((n) => Module.tavomi.timeSteps(n), kSteps) / kSteps;
-    await page.goto(server.url);
-    await until(() => started(page), 20000, 'the page');
-    const viewport = page.viewport();
-    await intoRun(() => page.evaluate(() => Module.tavomi.dump()), async (d, x, y) => {
-      const at = designToPage(d, viewport, x, y);
-      await page.touchscreen.tap(at.x, at.y);
-    });
-    out.playStep = await page.evaluate((n) => Module.tavomi.timeSteps(n), kPlaySteps) / kPlaySteps;
   } finally {
     await browser.close();
   }
@@ -142,45 +150,110 @@ async function nativeSeconds(native, command) {
 }
 
 async function nativeTurn() {
-  const out = { firstFrame: await nativeFirstFrame() };
-  const native = new NativeGame(phone.width * phone.deviceScaleFactor, phone.height * phone.deviceScaleFactor);
-  try {
-    await native.run('wait 2.5');
-    if (layerOf(await native.dump()) !== 'RxnTitleLayer') throw new Error('the native title did not come');
-    out.step = await nativeSeconds(native, `step ${kSteps}`) / kSteps;
-  } finally {
-    await native.close();
+  return { firstFrame: await nativeFirstFrame() };
+}
+
+// Seconds a step takes in the page and in the native launcher, both on the same screen: runs of
+// `steps` steps, the page's and the launcher's by turns, so a busy moment of the machine weighs
+// on both alike; the medians of the runs.
+async function stepsByTurns(page, native, steps) {
+  const ours = [], base = [];
+  for (let i = 0; i < kStepRuns; ++i) {
+    ours.push(await page.evaluate((n) => Module.tavomi.timeSteps(n), steps));
+    base.push(await nativeSeconds(native, `step ${steps}`));
   }
-  const run = new NativeGame(phone.width * phone.deviceScaleFactor, phone.height * phone.deviceScaleFactor);
+  return { page: median(ours) / steps, native: median(base) / steps };
+}
+
+// The title's and a run's steps, the page against the native launcher.
+async function stepTurn(server) {
+  const out = {};
+  const browser = await launchBrowser();
+  const newNative = () => new NativeGame(phone.width * phone.deviceScaleFactor, phone.height * phone.deviceScaleFactor);
   try {
-    await intoRun(async () => {
-      await run.run('step 1');
-      return run.dump();
-    }, (d, x, y) => run.run(`tap ${x} ${y}`));
-    out.playStep = await nativeSeconds(run, `step ${kPlaySteps}`) / kPlaySteps;
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    await page.goto(server.url);
+    await until(() => started(page), 20000, 'the first frame');
+    await until(() => titleShown(page), 10000, 'the title');
+    const native = newNative();
+    try {
+      await native.run('wait 2.5');
+      if (layerOf(await native.dump()) !== 'RxnTitleLayer') throw new Error('the native title did not come');
+      out.title = await stepsByTurns(page, native, kSteps);
+    } finally {
+      await native.close();
+    }
+    await page.goto(server.url);
+    await until(() => started(page), 20000, 'the page');
+    await intoRun(pageDump(page), pageTap(page));
+    const run = newNative();
+    try {
+      await intoRun(async () => {
+        await run.run('step 1');
+        return run.dump();
+      }, (d, x, y) => run.run(`tap ${x} ${y}`));
+      out.play = await stepsByTurns(page, run, kPlaySteps);
+    } finally {
+      await run.close();
+    }
   } finally {
-    await run.close();
+    await browser.close();
   }
   return out;
 }
 
+// The share of wall time the page's main thread is busy on a screen left alone: the title once
+// the logo has gone, or (with `toMenu`) the fighter select once its fighters have come in;
+// `query` is the page address's query.
+async function stillScreenBusy(server, query, toMenu) {
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    await page.goto(server.url + query);
+    await until(() => started(page), 20000, 'the first frame');
+    await until(() => titleShown(page), 10000, 'the title');
+    if (toMenu) await intoMenu(pageDump(page), pageTap(page));
+    await sleep(1500);   // the cross-fade is over, the fighters have come in
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Performance.enable');
+    const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    const from = await metrics();
+    await sleep(kIdleSeconds * 1000);
+    const to = await metrics();
+    return (to.TaskDuration - from.TaskDuration) / (to.Timestamp - from.Timestamp);
+  } finally {
+    await browser.close();
+  }
+}
+
 const server = await serve(pageDir);
-const browserRuns = [], nativeRuns = [];
+const browserRuns = [], nativeRuns = [], stepRuns = [], idleRuns = [];
 try {
   for (let i = 0; i < kLoads; ++i) {
     browserRuns.push(await browserTurn(server));
     nativeRuns.push(await nativeTurn());
+    stepRuns.push(await stepTurn(server));
+    const still = {};
+    for (const [key, toMenu] of [['title', false], ['menu', true]]) {
+      still[key] = await stillScreenBusy(server, '', toMenu);
+      still[`${key}Every`] = await stillScreenBusy(server, '?draw-every-frame', toMenu);
+    }
+    idleRuns.push(still);
   }
 } finally {
   await server.close();
 }
 const b = (key) => median(browserRuns.map((r) => r[key])), n = (key) => median(nativeRuns.map((r) => r[key]));
+const idle = (key) => median(idleRuns.map((r) => r[key]));
+const step = (screen, side) => median(stepRuns.map((r) => r[screen][side]));
 const build = JSON.parse(fs.readFileSync(path.join(pageDir, 'version.json')));
 const gz = (name) => {
   const file = path.join(pageDir, name);
   return fs.existsSync(`${file}.gz`) ? fs.statSync(`${file}.gz`).size : fs.statSync(file).size;
 };
-const ms = (v) => `${v.toFixed(1)} ms`, us = (s) => `${(s * 1e6).toFixed(2)} us`, kib = (v) => `${(v / 1024).toFixed(0)} KiB`;
+const ms = (v) => `${v.toFixed(1)} ms`, percent = (v) => `${(v * 100).toFixed(1)} %`, us = (s) => `${(s * 1e6).toFixed(2)} us`, kib = (v) => `${(v / 1024).toFixed(0)} KiB`;
 // figure, ours, baseline (or '-'), ratio (or '-'), goal, met (true, false or null: no goal)
 const ratioRow = (figure, ours, base, format, limit) =>
   [figure, format(ours), format(base), (ours / base).toFixed(2), limit === null ? '-' : `<= ${limit} x`,
@@ -190,8 +263,10 @@ const rows = [
   ['page: bytes before the first frame (gzip)', kib(b('before')), '-', '-', '<= 1024 KiB', b('before') <= 1024 * 1024],
   ['page: warm start, offline, service worker', ms(b('warm')), '-', '-', '<= 300 ms', b('warm') <= 300],
   ratioRow('page: loopback first frame (baseline: native)', b('loopback'), n('firstFrame'), ms, 4),
-  ratioRow(`page: title step, ${kSteps} steps (baseline: native)`, b('step'), n('step'), us, 1.5),
-  ratioRow(`page: play step, ${kPlaySteps} steps (baseline: native)`, b('playStep'), n('playStep'), us, null),
+  ratioRow(`page: title step, ${kSteps} steps (baseline: native)`, step('title', 'page'), step('title', 'native'), us, 1.5),
+  ratioRow(`page: play step, ${kPlaySteps} steps (baseline: native)`, step('play', 'page'), step('play', 'native'), us, null),
+  ratioRow('page: still title, main thread busy (baseline: ?draw-every-frame)', idle('title'), idle('titleEvery'), percent, 0.25),
+  ratioRow('page: still menu, main thread busy (baseline: ?draw-every-frame)', idle('menu'), idle('menuEvery'), percent, null),
   ['page: tavomi.wasm / .data / .js (gzip)', `${kib(gz('tavomi.wasm'))} / ${kib(gz('tavomi.data'))} / ${kib(gz('tavomi.js'))}`,
    '-', '-', '-', null],
   ['page: music, after the first frame', kib(build.late.reduce((sum, name) => sum + build.files[name].size, 0)), '-', '-', '-', null],

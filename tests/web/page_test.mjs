@@ -326,6 +326,23 @@ const sceneUp = (name) => until(async () => {
   return d && noTransition(d) && layerOf(d) === name ? d : null;
 }, 10000, name);
 
+test('a still menu sleeps: nothing drawn, few animation frames, its steps all made, and a touch wakes it', async () => {
+  await load();
+  const title = await titleUp();
+  await tap(title, visibleButtons(title).find((b) => b.children.some((c) => c.class === 'Label')));
+  const menu = await sceneUp('RxnPickCharLayer');
+  await sleep(1500);   // the fighters have come in
+  const before = await game.stats();
+  await sleep(2000);
+  const after = await game.stats();
+  const frames = after.frames - before.frames, steps = after.steps - before.steps;
+  assert.equal(after.drawn, before.drawn, 'frames drawn on a still menu');
+  assert.ok(steps >= 90, `${steps} steps in 2 s: the game's time goes on while the loop sleeps`);
+  assert.ok(frames * 5 <= steps, `${frames} frames for ${steps} steps`);
+  await tap(menu, visibleButtons(menu)[0]);
+  await sceneUp('RxnLevelLayer');
+});
+
 test('a run played by touch reaches the door, and its coins outlive a reload', async () => {
   await load();
   let dump = await titleUp();
@@ -405,9 +422,34 @@ async function tapBoth(native, dump, node) {
   await native.run(`tap ${centreOf(node).x} ${centreOf(node).y}`);
 }
 
+// The back key (the phone's back button) on both, to the title: the page's once it stands, the
+// desktop's once its cross-fade is over.
+async function backToTitleOnBoth(native) {
+  await page.keyboard.press('Escape');
+  await native.run('pad back down');
+  await native.run('pad back up');
+  await native.run('wait 1.0');
+  return titleUp();
+}
+
+// The page's screen once `steady` holds, and the desktop's once it has come to the same scene
+// graph, are the same picture. Returns the page's shot.
+async function looksAsOnTheDesktop(native, steady, name) {
+  const shot = await steadyShot(steady, name);
+  assert.ok(await nativeCatchesUp(native, shot.dump), `the desktop's ${name}`);
+  assertSamePixels(await comparePixels(shot.png, await nativeShot(native, name)), name);
+  return shot;
+}
+
+// The door as after a run of three points that leaves the coins short of it: the count, then
+// the buttons to go on (in the language shown), reached by the game's script shortcuts on both.
+const doorAfterARun = ['set coin 5', 'set lastScore 3', 'set pendingScore 3', 'go door'];
+const doorSteady = (d) => noTransition(d) && layerOf(d) === 'RxnDoorLayer' &&
+  visibleButtons(d).filter((b) => b.w > 0 && b.children.some((c) => c.class === 'Label')).length === 2;
+
 const flags = ['lang_ch.png', 'lang_en.png', 'lang_jp.png', 'lang_kr.png', 'lang_th.png', 'lang_vn.png'];
 
-test('in each of the six languages the title and the credits look as on the desktop', async () => {
+test('in each of the six languages the title, the credits and the door look as on the desktop', async () => {
   await load();
   const native = new NativeGame(frame.width, frame.height);
   try {
@@ -425,21 +467,19 @@ test('in each of the six languages the title and the credits look as on the desk
       await tapBoth(native, shown, buttonWithFrame(shown, flags[lang]));
       await until(async () => (await game.state()).lang === lang, 5000, `language ${lang}`);
       const titleSteady = (d) => noTransition(d) && layerOf(d) === 'RxnTitleLayer' && textRoll(d).opacity === 255;
-      const titleShot = await steadyShot(titleSteady, `title-lang${lang}`);
-      assert.ok(await nativeCatchesUp(native, titleShot.dump), `the desktop's title in language ${lang}`);
-      assertSamePixels(await comparePixels(titleShot.png, await nativeShot(native, `title-lang${lang}`)), `title, language ${lang}`);
+      const titleShot = await looksAsOnTheDesktop(native, titleSteady, `title-lang${lang}`);
 
       const labelled = visibleButtons(titleShot.dump).filter((b) => b.children.some((c) => c.class === 'Label'));
       await tapBoth(native, titleShot.dump, labelled[2]);   // the credits
-      const credits = await steadyShot((d) => noTransition(d) && layerOf(d) === 'RxnCreditLayer', `credits-lang${lang}`);
-      assert.ok(await nativeCatchesUp(native, credits.dump), `the desktop's credits in language ${lang}`);
-      assertSamePixels(await comparePixels(credits.png, await nativeShot(native, `credits-lang${lang}`)), `credits, language ${lang}`);
+      await looksAsOnTheDesktop(native, (d) => noTransition(d) && layerOf(d) === 'RxnCreditLayer', `credits-lang${lang}`);
+      await backToTitleOnBoth(native);
 
-      await page.keyboard.press('Escape');
-      await native.run('pad back down');
-      await native.run('pad back up');
-      title = await titleUp();
-      await native.run('wait 1.0');
+      for (const line of doorAfterARun) {
+        assert.ok(await page.evaluate((l) => Module.tavomi.shortcut(l), line), line);
+        await native.run(line);
+      }
+      await looksAsOnTheDesktop(native, doorSteady, `door-lang${lang}`);
+      title = await backToTitleOnBoth(native);   // the door's "OK" is its back button
     }
   } finally {
     await native.close();
