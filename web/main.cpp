@@ -100,14 +100,10 @@ void handleWindowEvent(Page& page, const SDL_WindowEvent& event) {
     }
 }
 
-// Gamepads are taken as SDL queues their events, so the frame's own loop sees only the rest.
-// Every event wakes a sleeping loop.
-int takePadEvent(void* data, SDL_Event* event) {
-    Page& page = *static_cast<Page*>(data);
+// Every event SDL queues wakes a sleeping loop; the frame then takes it in its turn.
+int wakeOnEvent(void*, SDL_Event*) {
     wake();
-    return page.gamepads.handle(*event, [&page](shell::Control control, bool down) {
-        page.launcher->control(control, down);
-    }) ? 0 : 1;
+    return 1;
 }
 
 void openSound(Page& page) {
@@ -119,12 +115,22 @@ void openSound(Page& page) {
     }
 }
 
+// What became of the page itself (hidden, shown, resized) comes before any step: a page hidden
+// during a sleep owes no steps for the time it was out of sight.
+void handleWindowEvents(Page& page) {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+        handleWindowEvent(page, event.window);
+}
+
 void handleEvents(Page& page) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_WINDOWEVENT)
             handleWindowEvent(page, event.window);
-        else
+        else if (!page.gamepads.handle(event, [&page](shell::Control control, bool down) {
+                     page.launcher->control(control, down);
+                 }))
             page.input->handle(event, page.renderer->frameWidth(), page.renderer->frameHeight());
     }
 }
@@ -135,7 +141,10 @@ void animationFrame() {
     // the step it would with a frame every step.
     const bool stepsFirst = page.woken;
     page.woken = false;
-    if (!stepsFirst) handleEvents(page);
+    if (stepsFirst)
+        handleWindowEvents(page);
+    else
+        handleEvents(page);
     // The sound opens in the frame after the first, once that is on screen: the browser takes a
     // while to start its sound, nothing sounds before the first touch anyway, and the game asks for
     // no sound before its first frame.
@@ -298,8 +307,8 @@ int main() {
     page->input = std::make_unique<shell::SdlInput>(*page->launcher, page->window);
     page->saves.changed();   // what storage held at the start is already there
     // Setting the filter drops the events queued so far, among them the pads already there:
-    // they are announced again, through it.
-    SDL_SetEventFilter(takePadEvent, page);
+    // they are announced again.
+    SDL_SetEventFilter(wakeOnEvent, nullptr);
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
         if (!SDL_IsGameController(i)) continue;
         SDL_Event added{};
