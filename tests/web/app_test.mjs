@@ -166,11 +166,16 @@ test('after the first visit the service worker starts the game with no network, 
   await until(() => page.evaluate(() => Object.values(Module.page.music).every((m) => m === 'here')), 10000, 'the music offline');
 });
 
-// Another build of the page: this one with its script marked `mark`, sealed anew.
-function buildLike(from, name, mark) {
+// Another build of the page: this one with its script marked `mark` (and with `ownCode`, its
+// game's code too: a custom section, which changes nothing it does), sealed anew.
+function buildLike(from, name, mark, ownCode = false) {
   const dir = path.join(scratch, name);
   fs.cpSync(from, dir, { recursive: true });
   fs.appendFileSync(path.join(dir, 'tavomi.js'), `\nwindow.tavomiMark = ${JSON.stringify(mark)};\n`);
+  if (ownCode) {
+    const section = Buffer.from(mark);
+    fs.appendFileSync(path.join(dir, 'tavomi.wasm'), Buffer.concat([Buffer.from([0, section.length + 1, section.length]), section]));
+  }
   execFileSync(process.execPath, [path.join(repo, 'web/pack.mjs'), dir], { stdio: 'ignore' });
   return dir;
 }
@@ -180,22 +185,28 @@ const running = (page) => page.evaluate(() => ({ version: Module.build.version, 
 test('a new build takes effect at the next start, and the files of two builds never run together', async (t) => {
   const a = buildLike(pageDir, 'a', 'A'), b = buildLike(a, 'b', 'B');
   const versionOf = (dir) => JSON.parse(fs.readFileSync(path.join(dir, 'version.json'))).version;
-  // C lists a script of its own but serves B's: a server caught half-way through an update.
-  const c = buildLike(b, 'c', 'C');
-  for (const ext of ['', '.gz', '.br']) {
-    fs.rmSync(path.join(c, `tavomi.js${ext}`), { force: true });
-    if (fs.existsSync(path.join(b, `tavomi.js${ext}`))) fs.copyFileSync(path.join(b, `tavomi.js${ext}`), path.join(c, `tavomi.js${ext}`));
+  // Servers caught half-way through an update: C lists a script of its own but serves B's; D lists
+  // a game's code of its own but serves B's.
+  const [c, d] = [buildLike(b, 'c', 'C'), buildLike(b, 'd', 'D', true)];
+  for (const [dir, file] of [[c, 'tavomi.js'], [d, 'tavomi.wasm']]) {
+    for (const ext of ['', '.gz', '.br']) {
+      fs.rmSync(path.join(dir, `${file}${ext}`), { force: true });
+      if (fs.existsSync(path.join(b, `${file}${ext}`))) fs.copyFileSync(path.join(b, `${file}${ext}`), path.join(dir, `${file}${ext}`));
+    }
   }
   t.after(() => { server.root = pageDir; });
 
-  // A first visit to the half-updated server does not start a game of mixed files.
-  server.root = c;
-  {
+  // A first visit to a half-updated server does not start a game of mixed files: C's script is
+  // never run; D's script may start, but its game never does.
+  const sayNewVersion = (page) => until(() => page.evaluate(() => /new version/.test(document.getElementById('status').textContent)),
+                                        20000, 'the page to say a new version is coming');
+  for (const [dir, mark] of [[c, undefined], [d, 'D']]) {
+    server.root = dir;
     const { page } = await phone(t);
     await page.goto(server.url);
-    await until(() => page.evaluate(() => /new version/.test(document.getElementById('status').textContent)), 20000,
-                'the page to say a new version is coming');
-    assert.equal(await page.evaluate(() => typeof window.tavomiMark), 'undefined', 'no script of either build ran');
+    await sayNewVersion(page);
+    assert.equal(await page.evaluate(() => window.tavomiMark), mark, 'the script that ran');
+    assert.equal(await page.evaluate(() => !!(window.Module && Module.calledRun)), false, 'no game started');
   }
 
   server.root = a;
