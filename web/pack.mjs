@@ -16,7 +16,8 @@ if (!process.argv[2] || !fs.existsSync(path.join(root, 'index.html'))) {
   process.exit(2);
 }
 
-// Before the first frame: the game itself. The music comes once the game runs.
+// Before the first frame: the game itself (index.html asks for these by name on a first visit,
+// before it has the list). The music comes once the game runs.
 const early = ['tavomi.js', 'tavomi.wasm', 'tavomi.data'];
 // The service worker is the browser's to update, and the list cannot hold itself.
 const unlisted = new Set(['sw.js', 'version.json']);
