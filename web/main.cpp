@@ -158,9 +158,11 @@ void animationFrame() {
     sleepWhileStill(page, drawnBefore);
 }
 
-std::unique_ptr<engine::Renderer> createRenderer(SDL_Window* window, const char*& name) {
+// `drawEveryFrame`: every frame drawn whole, as the desktop's --draw-every-frame.
+std::unique_ptr<engine::Renderer> createRenderer(SDL_Window* window, bool drawEveryFrame, const char*& name) {
     // WebGL where the browser has it; else our rasteriser.
-    if (std::unique_ptr<engine::Renderer> accelerated = engine::SdlRenderer::createForWindow(window)) {
+    if (std::unique_ptr<engine::SdlRenderer> accelerated = engine::SdlRenderer::createForWindow(window)) {
+        accelerated->setDrawOnlyDamage(!drawEveryFrame);
         name = "accelerated";
         return accelerated;
     }
@@ -291,7 +293,8 @@ int main() {
     // The page's style sizes the canvas; SDL follows it, in device pixels.
     page->window = SDL_CreateWindow("Tavomi", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 405, 720,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
-    if (page->window) page->renderer = createRenderer(page->window, page->rendererName);
+    const bool drawEveryFrame = askedToDrawEveryFrame() != 0;
+    if (page->window) page->renderer = createRenderer(page->window, drawEveryFrame, page->rendererName);
     if (!page->renderer) {
         std::fprintf(stderr, "tavomi: cannot draw in the page (%s)\n", SDL_GetError());
         return 1;
@@ -301,7 +304,7 @@ int main() {
     shell::Options options;
     options.dataDir = kDataDir;
     options.userDir = kSaveDir;
-    options.drawEveryFrame = askedToDrawEveryFrame() != 0;
+    options.drawEveryFrame = drawEveryFrame;
     page->launcher = std::make_unique<shell::Launcher>(options);
     page->launcher->boot(page->renderer->frameWidth(), page->renderer->frameHeight(), page->renderer.get());
     page->input = std::make_unique<shell::SdlInput>(*page->launcher, page->window);
