@@ -33,7 +33,7 @@ apt_install() {
 
 do_setup() {
   bash "$here/scripts/setup.sh"
-  apt_install emscripten chromium dpkg-dev xz-utils bzip2 python3
+  apt_install emscripten chromium dpkg-dev patch xz-utils bzip2 python3
   # The page test drives the system's Chromium with puppeteer-core (pinned; it never fetches a
   # browser, and its install scripts are not run).
   local version=23.11.1 node_dir="$web_deps/node"
@@ -102,6 +102,19 @@ fetch_source() {
     { tail -20 "$dir.log" >&2; exit 1; }
   mv "$(find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$tree"
   touch "$dir/.unpacked"
+}
+
+# `tree` with a patch of ours applied, in a folder of its own named by the patch (so a changed
+# patch is a new source, and the stamp below rebuilds what stands on it).
+patch_source() {
+  local patch=$1 patched
+  patched="$tree-$(basename "$patch" .patch)-$(sha1sum < "$patch" | cut -c1-12)"
+  if [ ! -f "$patched/.patched" ]; then
+    rm -rf "$patched" && cp -r "$tree" "$patched"
+    patch -s -p1 -d "$patched" < "$patch" || { echo "web: $patch does not apply to $tree" >&2; exit 1; }
+    touch "$patched/.patched"
+  fi
+  tree=$patched
 }
 
 # Each build is stamped with what it was made from: its source, its options, the compiler and
@@ -213,6 +226,7 @@ do_deps() {
   fetch_source nlohmann-json3 nlohmann-json3-dev
   cmake_dep nlohmann-json "$tree" -DJSON_BuildTests=OFF -DJSON_Install=ON
   fetch_source libsdl2 libsdl2-dev
+  patch_source "$here/cmake/web/sdl2-page.patch"
   # Only what the page uses: no software renderer, YUV, RLE or blending blitters (the page blits
   # nothing; a surface conversion takes SDL's general blitter), and SDL's own text conversion
   # instead of the C library's, whose tables for Asian encodings nothing here reads.

@@ -47,6 +47,10 @@ EM_JS(void, persistSaves, (), { Module.persistSaves(); });
 // against, as the desktop's --draw-every-frame).
 EM_JS(int, askedToDrawEveryFrame, (), { return new URLSearchParams(location.search).has('draw-every-frame') ? 1 : 0; });
 
+// The canvas is hidden until the game has drawn in it (index.html): a page shows an empty canvas
+// of its full size at a cost, when the browser draws without a graphics card.
+EM_JS(void, showCanvas, (), { Module.canvas.classList.remove('waiting'); });
+
 struct Page {
     engine::EngineContext engine;   // the engine's services, for as long as the page
     SDL_Window* window = nullptr;
@@ -152,8 +156,10 @@ void animationFrame() {
     const uint64_t drawnBefore = engine::Director::getInstance()->getDrawnFrames();
     page.launcher->runFrame();
     if (stepsFirst) handleEvents(page);
-    if (page.firstFrameMs == 0 && engine::Director::getInstance()->getTotalFrames() > 0)
+    if (page.firstFrameMs == 0 && engine::Director::getInstance()->getTotalFrames() > 0) {
         page.firstFrameMs = emscripten_get_now();
+        showCanvas();
+    }
     if (page.saves.changed()) persistSaves();
     sleepWhileStill(page, drawnBefore);
 }

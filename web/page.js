@@ -1,8 +1,8 @@
 // The page around the game (runs before the game's own script starts).
 //
 // Saves: the game writes its settings into /save, which is the browser's storage (IndexedDB).
-// It is read before the game starts (from as soon as this script has run, while the game's code
-// may still be on its way) and written back after every save; a write that fails is logged and
+// It is read before the game starts (its database opened by the page while the files come, read
+// from as soon as this script has run, while the game's code may still be on its way) and written back after every save; a write that fails is logged and
 // tried again, sooner when the page is being left.
 //
 // Sound: browsers start it only from a user's gesture. SDL asks once, on the first touchstart,
@@ -22,13 +22,17 @@ Module.preInit = (Module.preInit || []).concat(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('saves');
-  FS.syncfs(true, function (error) {
-    if (error) {
-      // Writing now would replace progress we could not read: this visit plays unsaved.
-      saves.readable = false;
-      console.error('tavomi: the saves in browser storage cannot be read (' + error + '); progress of this visit will not be kept');
-    }
-    removeRunDependency('saves');
+  // The page opens the database early (index.html's Module.savesDatabase): IDBFS takes it as its own.
+  Promise.resolve(Module.savesDatabase).then(function (db) {
+    if (db && !IDBFS.dbs['/save']) IDBFS.dbs['/save'] = db;
+    FS.syncfs(true, function (error) {
+      if (error) {
+        // Writing now would replace progress we could not read: this visit plays unsaved.
+        saves.readable = false;
+        console.error('tavomi: the saves in browser storage cannot be read (' + error + '); progress of this visit will not be kept');
+      }
+      removeRunDependency('saves');
+    });
   });
 });
 

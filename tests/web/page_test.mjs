@@ -181,11 +181,32 @@ test('without WebGL the page draws with our rasteriser, as on the desktop', asyn
 test('the page fills an upright phone and follows it when turned', async () => {
   const phone = { width: 393, height: 852, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
   await page.setViewport(phone);
+  // Every size given to the canvas, and whether it was shown then: each new size makes the WebGL
+  // context's buffers anew, and an empty canvas of the full size costs the browser to show.
+  const watch = await page.evaluateOnNewDocument(() => {
+    window.canvasSizes = [];
+    for (const side of ['width', 'height']) {
+      const own = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, side);
+      Object.defineProperty(HTMLCanvasElement.prototype, side, {
+        configurable: true, get: own.get,
+        set(value) {
+          window.canvasSizes.push({ side, value, hidden: getComputedStyle(this).visibility === 'hidden' });
+          own.set.call(this, value);
+        },
+      });
+    }
+  });
   try {
     await load();
     const title = await titleUp();
     // Every device pixel is the game's; a tall screen keeps the width of 120 and grows in height.
     assert.deepEqual((await game.stats()).frame, [1179, 2556]);
+    // The canvas had that size from the start, and was hidden until the game drew in it.
+    const sizes = await page.evaluate(() => window.canvasSizes);
+    assert.ok(sizes.length > 0, 'the page sizes the canvas');
+    assert.deepEqual(sizes.filter((s) => s.value !== (s.side === 'width' ? 1179 : 2556)), [], 'only ever its full size');
+    assert.deepEqual(sizes.filter((s) => !s.hidden), [], 'sized while hidden');
+    assert.equal(await page.evaluate(() => getComputedStyle(Module.canvas).visibility), 'visible');
     assert.equal(title.w, 120);
     assert.ok(Math.abs(title.h - 120 / 1179 * 2556) < 1e-3, `design height ${title.h}`);
     // Turned on its side: the frame follows, the design stays and is letterboxed at the sides.
@@ -194,6 +215,7 @@ test('the page fills an upright phone and follows it when turned', async () => {
     assert.deepEqual((await game.stats()).frame, [2556, 1179]);
     assert.equal((await game.dump()).w, 120);
   } finally {
+    await page.removeScriptToEvaluateOnNewDocument(watch.identifier);
     await page.setViewport(viewport);
   }
 });
