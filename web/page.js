@@ -1,9 +1,9 @@
 // The page around the game (runs before the game's own script starts).
 //
 // Saves: the game writes its settings into /save, which is the browser's storage (IndexedDB).
-// It is read before the game starts (its database opened by the page while the files come, read
-// from as soon as this script has run, while the game's code may still be on its way) and written back after every save; a write that fails is logged and
-// tried again, sooner when the page is being left.
+// It is read before the game starts (its database opened by the page while the files come) and
+// written back after every save; a write that fails is logged and tried again, sooner when the
+// page is being left.
 //
 // Sound: browsers start it only from a user's gesture. SDL asks once, on the first touchstart,
 // which phones do not count as a gesture, so we ask again on every gesture until it runs.
@@ -18,7 +18,9 @@ Module.canvas = document.getElementById('canvas');
 var saves = { synced: 0, failures: 0, busy: false, again: false, retry: null, readable: true, timeoutMs: 10000 };
 Module.saves = saves;
 
-Module.preInit = (Module.preInit || []).concat(function () {
+// Before the game starts, and once its memory is there: the read writes the files into it (a read
+// done before would fail, and the visit would go unsaved).
+Module.preRun = (Module.preRun || []).concat(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('saves');

@@ -306,7 +306,7 @@ test('two fingers press two buttons at once', async () => {
   assert.deepEqual(await game.bridge(), []);
 });
 
-test('a language picked is kept over a reload, also when writes to storage fail', async () => {
+test('a language picked is kept over a reload, also when writes to storage fail or the game\'s code comes late', async () => {
   await load();
   let title = await titleUp();
   // The next write to IndexedDB throws; the one after it is aborted, as when storage is full,
@@ -341,6 +341,21 @@ test('a language picked is kept over a reload, also when writes to storage fail'
   title = await titleUp();
   assert.equal((await game.state()).lang, 1);
   assert.ok(findNode(title, (n) => n.frame === 'logo_e.png'), 'the title shows the English logo');
+
+  // Again with the game's code held back until its saves have long been read from storage: they
+  // go into the game's files once its memory is there.
+  const late = await page.evaluateOnNewDocument(() => {
+    const compile = WebAssembly.compile;
+    WebAssembly.compile = (bytes) => new Promise((resolve) => setTimeout(resolve, 1000)).then(() => compile(bytes));
+  });
+  try {
+    await load();
+    await titleUp();
+  } finally {
+    await page.removeScriptToEvaluateOnNewDocument(late.identifier);
+  }
+  assert.deepEqual(consoleLines.filter((l) => /cannot be read/.test(l)), [], 'the saves were read');
+  assert.equal((await game.state()).lang, 1, 'the language picked, with the game\'s code late');
 });
 
 const sceneUp = (name) => until(async () => {
