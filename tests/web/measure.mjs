@@ -3,7 +3,7 @@
 // weighs on both alike.
 //  - cold first frame: a fresh browser on an emulated 10 Mbit/s link with 40 ms each way, from
 //    the start of navigation to the first drawn frame;
-//  - bytes before the first frame: what the server sent (gzip, as it sends it) up to then;
+//  - bytes before the first frame: what the server sent (gzip where the build has a copy) up to then;
 //  - warm start: the second visit with the server gone, from the service worker's cache;
 //  - loopback first frame against the native headless launcher's (its --first-frame: the first
 //    frame drawn, no screenshot written), from its start;
@@ -260,14 +260,14 @@ const ratioRow = (figure, ours, base, format, limit) =>
    limit === null ? null : ours / base <= limit];
 const rows = [
   ['page: cold first frame, 10 Mbit/s 40 ms', ms(b('cold')), '-', '-', '<= 1000 ms', b('cold') <= 1000],
-  ['page: bytes before the first frame (gzip)', kib(b('before')), '-', '-', '<= 1024 KiB', b('before') <= 1024 * 1024],
+  ['page: bytes before the first frame (as sent)', kib(b('before')), '-', '-', '<= 1024 KiB', b('before') <= 1024 * 1024],
   ['page: warm start, offline, service worker', ms(b('warm')), '-', '-', '<= 300 ms', b('warm') <= 300],
   ratioRow('page: loopback first frame (baseline: native)', b('loopback'), n('firstFrame'), ms, 4),
   ratioRow(`page: title step, ${kSteps} steps (baseline: native)`, step('title', 'page'), step('title', 'native'), us, 1.5),
   ratioRow(`page: play step, ${kPlaySteps} steps (baseline: native)`, step('play', 'page'), step('play', 'native'), us, null),
   ratioRow('page: still title, main thread busy (baseline: ?draw-every-frame)', idle('title'), idle('titleEvery'), percent, 0.25),
   ratioRow('page: still menu, main thread busy (baseline: ?draw-every-frame)', idle('menu'), idle('menuEvery'), percent, null),
-  ['page: tavomi.wasm / .data / .js (gzip)', `${kib(gz('tavomi.wasm'))} / ${kib(gz('tavomi.data'))} / ${kib(gz('tavomi.js'))}`,
+  ['page: tavomi.wasm / .data / .js (as sent)', `${kib(gz('tavomi.wasm'))} / ${kib(gz('tavomi.data'))} / ${kib(gz('tavomi.js'))}`,
    '-', '-', '-', null],
   ['page: music, after the first frame', kib(build.late.reduce((sum, name) => sum + build.files[name].size, 0)), '-', '-', '-', null],
 ];

@@ -7,7 +7,6 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -24,8 +23,8 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
                 '.png': 'image/png', '.ico': 'image/x-icon', '.mp3': 'audio/mpeg' };
 
 // Serves `root` on 127.0.0.1 as a web server with precompressed files would: the .gz copy
-// beside a file when the browser takes gzip (else gzip-ed as it goes out); counts the bytes that
-// went over the wire. `root` may be changed to serve another build; with `offline` set every
+// beside a file when the browser takes gzip, else the file as it is (the build leaves out copies
+// that would save nothing, as for the encrypted data); counts the bytes that went over the wire. `root` may be changed to serve another build; with `offline` set every
 // connection is dropped, as with no network; `hold(test)` keeps back the answers to the paths
 // `test` matches until the function it returns is called.
 export async function serve(root) {
@@ -42,8 +41,8 @@ export async function serve(root) {
     }
     let body = fs.readFileSync(file);
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-      body = fs.existsSync(`${file}.gz`) ? fs.readFileSync(`${file}.gz`) : zlib.gzipSync(body, { level: 9 });
+    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(`${file}.gz`)) {
+      body = fs.readFileSync(`${file}.gz`);
       headers['Content-Encoding'] = 'gzip';
     }
     sent.bytes += body.length;
