@@ -6,7 +6,8 @@
 //  - bytes before the first frame: what the server sent (gzip where the build has a copy) up to then;
 //  - warm start: the second visit with the server gone, from the service worker's cache;
 //  - loopback first frame against the native headless launcher's (its --first-frame: the first
-//    frame drawn, no screenshot written), from its start;
+//    frame drawn, no screenshot written), from its start, of the page's size in device pixels (and
+//    beside it, with no goal, of the launcher's own default size, a third of the pixels);
 //  - steps, browser against native, both made as the headless launcher's `step` command makes
 //    them (a clock moved by hand, nothing drawn): on the title, and in a run of level 1 from its
 //    first prompt; each over enough steps that the browser's clock (0.1 ms) is far below them;
@@ -121,11 +122,12 @@ async function browserTurn(server) {
   return out;
 }
 
-// The native launcher's first frame: from its start to the first frame it draws.
-function nativeFirstFrame() {
+// The native launcher's first frame: from its start to the first frame it draws, `size` its
+// --size (none: its own default).
+function nativeFirstFrame(size = []) {
   return new Promise((resolve, reject) => {
     const startedAt = process.hrtime.bigint();   // the same monotonic clock the launcher prints
-    const child = spawn(nativeLauncher, ['--headless', '--first-frame', '--data', nativeData], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(nativeLauncher, ['--headless', '--first-frame', ...size, '--data', nativeData], { stdio: ['ignore', 'pipe', 'inherit'] });
     let answer = null;
     readline.createInterface({ input: child.stdout }).on('line', (line) => {
       const m = /^first frame ([0-9.]+)/.exec(line);
@@ -149,8 +151,11 @@ async function nativeSeconds(native, command) {
   return Math.max(0, performance.now() - start - median(answers)) / 1000;
 }
 
+// The page draws its frame in device pixels: the phone's screen.
+const pageFrame = [phone.width * phone.deviceScaleFactor, phone.height * phone.deviceScaleFactor];
+
 async function nativeTurn() {
-  return { firstFrame: await nativeFirstFrame() };
+  return { firstFrame: await nativeFirstFrame(['--size', ...pageFrame.map(String)]), firstFrameOwnSize: await nativeFirstFrame() };
 }
 
 // Seconds a step takes in the page and in the native launcher, both on the same screen: runs of
@@ -169,7 +174,7 @@ async function stepsByTurns(page, native, steps) {
 async function stepTurn(server) {
   const out = {};
   const browser = await launchBrowser();
-  const newNative = () => new NativeGame(phone.width * phone.deviceScaleFactor, phone.height * phone.deviceScaleFactor);
+  const newNative = () => new NativeGame(...pageFrame);
   try {
     const page = await browser.newPage();
     await page.setViewport(phone);
@@ -262,7 +267,8 @@ const rows = [
   ['page: cold first frame, 10 Mbit/s 40 ms', ms(b('cold')), '-', '-', '<= 1000 ms', b('cold') <= 1000],
   ['page: bytes before the first frame (as sent)', kib(b('before')), '-', '-', '<= 1024 KiB', b('before') <= 1024 * 1024],
   ['page: warm start, offline, service worker', ms(b('warm')), '-', '-', '<= 300 ms', b('warm') <= 300],
-  ratioRow('page: loopback first frame (baseline: native)', b('loopback'), n('firstFrame'), ms, 4),
+  ratioRow(`page: loopback first frame (baseline: native, ${pageFrame.join('x')})`, b('loopback'), n('firstFrame'), ms, 4),
+  ratioRow('page: loopback first frame (baseline: native, its own 720x1280)', b('loopback'), n('firstFrameOwnSize'), ms, null),
   ratioRow(`page: title step, ${kSteps} steps (baseline: native)`, step('title', 'page'), step('title', 'native'), us, 1.5),
   ratioRow(`page: play step, ${kPlaySteps} steps (baseline: native)`, step('play', 'page'), step('play', 'native'), us, null),
   ratioRow('page: still title, main thread busy (baseline: ?draw-every-frame)', idle('title'), idle('titleEvery'), percent, 0.25),
