@@ -164,11 +164,21 @@ void animationFrame() {
     sleepWhileStill(page, drawnBefore);
 }
 
+// 1 when the canvas's WebGL context keeps its picture from frame to frame (the page makes it so:
+// index.html), else 0.
+EM_JS(int, canvasKeepsPicture, (), {
+    var gl = Module.canvas.getContext('webgl');
+    return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+});
+
 // `drawEveryFrame`: every frame drawn whole, as the desktop's --draw-every-frame.
 std::unique_ptr<engine::Renderer> createRenderer(SDL_Window* window, bool drawEveryFrame, const char*& name) {
     // WebGL where the browser has it; else our rasteriser.
     if (std::unique_ptr<engine::SdlRenderer> accelerated = engine::SdlRenderer::createForWindow(window)) {
         accelerated->setDrawOnlyDamage(!drawEveryFrame);
+        // The change drawn straight into the canvas: a picture kept aside in a texture would cost
+        // a texture of the whole screen, made in the first frame, and its copy in every frame.
+        accelerated->setWindowKeepsPicture(canvasKeepsPicture() != 0);
         name = "accelerated";
         return accelerated;
     }

@@ -194,6 +194,11 @@ void SdlRenderer::setDrawOnlyDamage(bool only) {
     pictureKept_ = false;
 }
 
+void SdlRenderer::setWindowKeepsPicture(bool keeps) {
+    windowKeepsPicture_ = keeps;
+    pictureKept_ = false;
+}
+
 void SdlRenderer::Frame::clearDraws() {
     vertices.clear();
     indices.clear();
@@ -369,7 +374,11 @@ void SdlRenderer::endFrame() {
         finishFrame();
         return;
     }
-    if (drawOnlyDamage_ && makeTarget(drawing_.width, drawing_.height)) {
+    if (drawOnlyDamage_ && windowKeepsPicture_) {
+        lastDamage_ = pictureKept_ && sameSize ? changes() : whole;
+        submit(lastDamage_);
+        pictureKept_ = true;
+    } else if (drawOnlyDamage_ && makeTarget(drawing_.width, drawing_.height)) {
         lastDamage_ = pictureKept_ ? changes() : whole;
         SDL_SetRenderTarget(renderer_, target_);
         submit(lastDamage_);

@@ -62,6 +62,10 @@ public:
 
     // Off: every frame is drawn whole, straight into the window (to compare and measure against).
     void setDrawOnlyDamage(bool only);
+    // The window keeps its picture from one present to the next (a page's WebGL canvas that
+    // preserves its drawing buffer): the damage is drawn straight into it, with no picture kept
+    // aside in a texture.
+    void setWindowKeepsPicture(bool keeps);
     // The kept picture, or what the window showed of it, is gone (SDL reports its targets reset,
     // the window was exposed): the next frame is drawn and shown whole.
     void forgetPicture() { pictureKept_ = windowShowsLast_ = false; }
@@ -122,6 +126,7 @@ private:
     SDL_Texture* target_ = nullptr;
     // Copies a rectangle of the window's back buffer to the window; empty when it cannot.
     std::function<void(const SDL_Rect&)> showPart_;
+    bool windowKeepsPicture_ = false;
     bool pictureKept_ = false;            // the back buffer or the target holds the picture of shown_
     bool windowShowsLast_ = false;        // the window shows the picture of shown_
     bool drawOnlyDamage_ = true;

@@ -1,9 +1,10 @@
 // The window renderer draws only what changed since the last frame: after every frame of a
 // sequence of changes its picture must be the one a whole redraw gives, byte for byte, while
 // drawing no more than the change. On SDL's software renderer and on OpenGL through the
-// offscreen video driver (the picture kept in a target texture), and, where an X display is
-// given (DISPLAY), in X windows, where the picture stays in the back buffer and only the damage
-// is shown.
+// offscreen video driver (the picture kept in a target texture), on the software renderer drawing
+// straight into a surface that keeps its picture (as the page's canvas does), and, where an X
+// display is given (DISPLAY), in X windows, where the picture stays in the back buffer and only
+// the damage is shown.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -176,6 +177,8 @@ protected:
             partial_ = SdlRenderer::create(SDL_CreateSoftwareRenderer(surfaces_[0]));
             whole_ = SdlRenderer::create(SDL_CreateSoftwareRenderer(surfaces_[1]));
             ASSERT_TRUE(partial_ && whole_) << SDL_GetError();
+            // A surface keeps its picture from present to present, as the page's canvas does.
+            if (kind == "kept") partial_->setWindowKeepsPicture(true);
         }
         whole_->setDrawOnlyDamage(false);
         EXPECT_FALSE(whole_->showsParts()) << "drawn whole, every frame is presented";
@@ -272,7 +275,7 @@ TEST_P(WindowDamage, TextureSamplingAndTexturesGoneDuringAFrameAreDamage) {
     EXPECT_EQ(partial_->lastDamage().w * partial_->lastDamage().h, kWidth * kHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, WindowDamage, ::testing::Values("software", "opengl", "x11"),
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowDamage, ::testing::Values("software", "kept", "opengl", "x11"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
