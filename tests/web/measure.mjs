@@ -254,7 +254,7 @@ const b = (key) => median(browserRuns.map((r) => r[key])), n = (key) => median(n
 const idle = (key) => median(idleRuns.map((r) => r[key]));
 const step = (screen, side) => median(stepRuns.map((r) => r[screen][side]));
 const build = JSON.parse(fs.readFileSync(path.join(pageDir, 'version.json')));
-const gz = (name) => {
+const sentSize = (name) => {
   const file = path.join(pageDir, name);
   return fs.existsSync(`${file}.gz`) ? fs.statSync(`${file}.gz`).size : fs.statSync(file).size;
 };
@@ -273,7 +273,7 @@ const rows = [
   ratioRow(`page: play step, ${kPlaySteps} steps (baseline: native)`, step('play', 'page'), step('play', 'native'), us, null),
   ratioRow('page: still title, main thread busy (baseline: ?draw-every-frame)', idle('title'), idle('titleEvery'), percent, 0.25),
   ratioRow('page: still menu, main thread busy (baseline: ?draw-every-frame)', idle('menu'), idle('menuEvery'), percent, null),
-  ['page: tavomi.wasm / .data / .js (as sent)', `${kib(gz('tavomi.wasm'))} / ${kib(gz('tavomi.data'))} / ${kib(gz('tavomi.js'))}`,
+  ['page: tavomi.wasm / .data / .js (as sent)', `${kib(sentSize('tavomi.wasm'))} / ${kib(sentSize('tavomi.data'))} / ${kib(sentSize('tavomi.js'))}`,
    '-', '-', '-', null],
   ['page: music, after the first frame', kib(build.late.reduce((sum, name) => sum + build.files[name].size, 0)), '-', '-', '-', null],
 ];

@@ -24,9 +24,10 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
 
 // Serves `root` on 127.0.0.1 as a web server with precompressed files would: the .gz copy
 // beside a file when the browser takes gzip, else the file as it is (the build leaves out copies
-// that would save nothing, as for the encrypted data); counts the bytes that went over the wire. `root` may be changed to serve another build; with `offline` set every
-// connection is dropped, as with no network; `hold(test)` keeps back the answers to the paths
-// `test` matches until the function it returns is called.
+// that would save nothing, as for the encrypted data); counts the bytes that went over the wire.
+// `root` may be changed to serve another build; with `offline` set every connection is dropped,
+// as with no network; `hold(test)` keeps back the answers to the paths `test` matches until the
+// function it returns is called.
 export async function serve(root) {
   const sent = { bytes: 0, files: {}, log: [] };   // log: { name, bytes, at: Date.now() }
   const held = [];

@@ -275,6 +275,34 @@ TEST_P(WindowDamage, TextureSamplingAndTexturesGoneDuringAFrameAreDamage) {
     EXPECT_EQ(partial_->lastDamage().w * partial_->lastDamage().h, kWidth * kHeight);
 }
 
+// A window that keeps its picture is drawn into where the frame changed, and nowhere else: no
+// picture kept aside is copied over it whole.
+TEST(WindowKeepingItsPicture, OnlyTheChangeIsDrawnIntoIt) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    {
+        std::unique_ptr<SdlRenderer> renderer = SdlRenderer::create(SDL_CreateSoftwareRenderer(surface));
+        ASSERT_TRUE(renderer) << SDL_GetError();
+        renderer->setWindowKeepsPicture(true);
+        const std::vector<TextureId> textures = makeTextures(*renderer);
+        Scene scene = startingScene();
+        draw(*renderer, textures, scene);
+        draw(*renderer, textures, scene);
+        // A mark in a corner no change below reaches.
+        auto pixel = [surface](int x, int y) -> Uint32& {
+            return static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+        };
+        constexpr Uint32 kMark = 0xff00ff00;
+        pixel(kWidth - 4, 2) = kMark;
+        scene.quads[1].tint.a = 100;
+        draw(*renderer, textures, scene);
+        const SDL_Rect damage = renderer->lastDamage();
+        EXPECT_GT(damage.w * damage.h, 0) << "the fading sprite is drawn";
+        EXPECT_EQ(pixel(kWidth - 4, 2), kMark) << "nothing outside the change was drawn";
+    }
+    SDL_FreeSurface(surface);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, WindowDamage, ::testing::Values("software", "kept", "opengl", "x11"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
